@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace platform {
+
+// The error type that the application object's exception display understands;
+// anything else is shown as an Exception with an empty message.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A file exists but cannot be opened for reading.
+class EFOpenError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Index past the end of a string list.
+class EStringListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+} // namespace platform

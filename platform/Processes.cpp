@@ -1,0 +1,234 @@
+#include "Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace platform {
+
+namespace {
+
+// Closes a directory stream on every path out.
+struct DirCloser {
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+QString exeNameOf(const char *pidText)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%s/exe", pidText);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return QString();
+    QString path = QFile::decodeName(QByteArray(target, int(n)));
+    // A running program whose file was replaced or removed still counts under its name.
+    static const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// argv for exec, built before fork: nothing may allocate between fork and exec.
+struct ArgVector {
+    std::vector<std::string> storage;
+    std::vector<char *> argv;
+
+    ArgVector(const QString &program, const QStringList &arguments)
+    {
+        storage.push_back(QFile::encodeName(program).toStdString());
+        for (const QString &a : arguments)
+            storage.push_back(a.toLocal8Bit().toStdString());
+        for (std::string &s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+    }
+};
+
+bool prepareProgram(const QString &program, const StartOptions &options, QString *error)
+{
+    const QFileInfo info(program);
+    if (!info.exists() || info.isDir()) {
+        if (error)
+            *error = QStringLiteral("%1: no such file").arg(program);
+        return false;
+    }
+    if (options.makeExecutable && !info.isExecutable()) {
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(program);
+        if (::stat(path.constData(), &st) == 0)
+            ::chmod(path.constData(), st.st_mode | S_IXUSR);
+    }
+    return true;
+}
+
+ssize_t writeAll(int fd, const void *data, size_t size)
+{
+    ssize_t n;
+    do {
+        n = ::write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+} // namespace
+
+QList<ProcessEntry> processSnapshot()
+{
+    QList<ProcessEntry> result;
+    std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
+    if (!proc)
+        return result;
+    while (dirent *entry = ::readdir(proc.get())) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0')
+            continue;
+        const QString name = exeNameOf(entry->d_name);
+        if (!name.isEmpty())
+            result.append({pid, name});
+    }
+    return result;
+}
+
+qint64 findProcess(const QString &exeName, Qt::CaseSensitivity cs)
+{
+    const QList<ProcessEntry> processes = processSnapshot();
+    for (const ProcessEntry &p : processes)
+        if (p.exeName.compare(exeName, cs) == 0)
+            return p.pid;
+    return 0;
+}
+
+bool isProcessRunning(const QString &exeName, Qt::CaseSensitivity cs)
+{
+    return findProcess(exeName, cs) != 0;
+}
+
+bool terminateProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+qint64 startProgram(const QString &program, const QStringList &arguments, const StartOptions &options, QString *error)
+{
+    if (!prepareProgram(program, options, error))
+        return 0;
+    ArgVector args(program, arguments);
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(strerror(errno));
+        return 0;
+    }
+    // Double fork: the program is re-parented to init, so no zombie waits on us.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(strerror(errno));
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return 0;
+    }
+    if (middle == 0) {
+        ::close(channel[0]);
+        ::setsid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv(args.argv[0], args.argv.data());
+            const int failure[2] = {1, errno};
+            writeAll(channel[1], failure, sizeof failure);
+            ::_exit(127);
+        }
+        const int started[2] = {0, int(child)};
+        writeAll(channel[1], started, sizeof started);
+        ::_exit(child < 0 ? 1 : 0);
+    }
+    ::close(channel[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    qint64 pid = 0;
+    int failure = 0;
+    int message[2];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], message, sizeof message);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != ssize_t(sizeof message))
+            break;
+        if (message[0] == 0)
+            pid = message[1];
+        else
+            failure = message[1];
+    }
+    ::close(channel[0]);
+    if (failure != 0 || pid <= 0) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(failure ? failure : ECHILD)));
+        return 0;
+    }
+    return pid;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0 && !m_reaped)
+        ::waitpid(pid_t(m_pid), nullptr, WNOHANG);
+}
+
+bool ChildProcess::start(const QString &program, const QStringList &arguments, const StartOptions &options)
+{
+    m_pid = 0;
+    m_reaped = false;
+    m_error.clear();
+    if (!prepareProgram(program, options, &m_error))
+        return false;
+    ArgVector args(program, arguments);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, args.argv[0], nullptr, nullptr, args.argv.data(), environ);
+    if (rc != 0) {
+        m_error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(rc)));
+        return false;
+    }
+    m_pid = pid;
+    return true;
+}
+
+int ChildProcess::wait()
+{
+    if (m_pid <= 0 || m_reaped)
+        return -1;
+    int status = 0;
+    pid_t rc;
+    do {
+        rc = ::waitpid(pid_t(m_pid), &status, 0);
+    } while (rc < 0 && errno == EINTR);
+    m_reaped = true;
+    if (rc < 0)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace platform

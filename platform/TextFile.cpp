@@ -1,0 +1,154 @@
+#include "TextFile.h"
+
+#include "Exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct ConverterCloser {
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openCp932()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open("windows-31j", &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return converter;
+}
+
+QString fromCp932(const QByteArray &bytes)
+{
+    Converter converter = openCp932();
+    if (!converter)
+        return QString::fromLatin1(bytes);
+    QString out(bytes.size() + 1, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(out.data()), int32_t(out.size()),
+                                         bytes.constData(), int32_t(bytes.size()), &status);
+    if (U_FAILURE(status))
+        return QString::fromLatin1(bytes);
+    out.truncate(length);
+    return out;
+}
+
+QByteArray toCp932(const QString &text)
+{
+    Converter converter = openCp932();
+    if (!converter)
+        return text.toLatin1();
+    QByteArray out(text.size() * 2 + 1, Qt::Uninitialized);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(converter.get(), out.data(), int32_t(out.size()),
+                                           reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status);
+    if (U_FAILURE(status))
+        return text.toLatin1();
+    out.truncate(length);
+    return out;
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+DecodedText decodeText(const QByteArray &bytes)
+{
+    DecodedText result;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result.bom = true;
+        result.text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        result.bom = true;
+        result.encoding = TextEncoding::Utf16LE;
+        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+        result.text = decoder.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        result.bom = true;
+        result.encoding = TextEncoding::Utf16BE;
+        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        result.text = decoder.decode(bytes.mid(2));
+    } else if (isValidUtf8(bytes)) {
+        result.text = QString::fromUtf8(bytes);
+    } else {
+        result.encoding = TextEncoding::Cp932;
+        result.text = fromCp932(bytes);
+    }
+    return result;
+}
+
+QByteArray encodeText(const QString &text, TextEncoding encoding, bool bom)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        const bool le = encoding == TextEncoding::Utf16LE;
+        QStringEncoder encoder(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE, QStringEncoder::Flag::Stateless);
+        QByteArray out = encoder.encode(text);
+        if (bom)
+            out.prepend(le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF"));
+        return out;
+    }
+    case TextEncoding::Cp932:
+        return toCp932(text);
+    }
+    return text.toUtf8();
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+DecodedText readTextFile(const QString &path, bool *exists)
+{
+    const QFileInfo info(path);
+    const bool present = info.exists() && !info.isDir();
+    if (exists)
+        *exists = present;
+    if (!present)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    return decodeText(file.readAll());
+}
+
+QStringList readTextLines(const QString &path, bool *exists)
+{
+    return splitLines(readTextFile(path, exists).text);
+}
+
+} // namespace platform

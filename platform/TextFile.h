@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+enum class TextEncoding { Utf8, Utf16LE, Utf16BE, Cp932 };
+
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool bom = false;
+};
+
+// A byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8
+// when they are valid UTF-8, else CP932 (the Japanese Windows code page).
+DecodedText decodeText(const QByteArray &bytes);
+QByteArray encodeText(const QString &text, TextEncoding encoding, bool bom);
+
+// Lines end at CR LF, LF or CR; a last line without an ending still counts,
+// and an empty text has no line.
+QStringList splitLines(const QString &text);
+
+// Reads a whole text file. A missing file gives *exists = false and no text;
+// a file that exists but cannot be read throws EFOpenError.
+DecodedText readTextFile(const QString &path, bool *exists = nullptr);
+QStringList readTextLines(const QString &path, bool *exists = nullptr);
+
+} // namespace platform

@@ -1,0 +1,151 @@
+#include "TestSupport.h"
+
+#include <platform/Processes.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace testsupport {
+
+QString binDir()
+{
+    const QByteArray dir = qgetenv("NIMBREL_BIN_DIR");
+    if (!dir.isEmpty())
+        return QFile::decodeName(dir) + u'/';
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/");
+}
+
+QString testBinDir()
+{
+    const QByteArray dir = qgetenv("NIMBREL_TEST_BIN_DIR");
+    if (!dir.isEmpty())
+        return QFile::decodeName(dir) + u'/';
+    return QCoreApplication::applicationDirPath() + u'/';
+}
+
+QString fakeProgramPath()
+{
+    return testBinDir() + QStringLiteral("fakeprog");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+Installation::Installation()
+{
+    m_root = m_dir.path() + u'/';
+    m_toolsRoot = m_root + QStringLiteral("tools root/");
+    m_installDir = m_toolsRoot + QStringLiteral("Product/");
+    m_appDir = m_installDir + QStringLiteral("app/");
+    m_log = m_root + QStringLiteral("started.log");
+    QDir().mkpath(m_appDir);
+    QDir().mkpath(binDir());
+    qputenv("FAKEPROG_LOG", QFile::encodeName(m_log));
+}
+
+Installation::~Installation()
+{
+    killAll();
+}
+
+void Installation::writeApp(const QString &name, const QByteArray &bytes) const
+{
+    writeFile(m_appDir + name, bytes);
+}
+
+void Installation::writeVersionIni(const QString &name, const QStringList &keyValues) const
+{
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keyValues)
+        text += kv.toUtf8() + "\r\n";
+    writeApp(name, text);
+}
+
+bool Installation::appHas(const QString &name) const
+{
+    return QFileInfo::exists(m_appDir + name);
+}
+
+void Installation::installFake(const QString &path, const QStringList &commands) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    if (!QFile::copy(fakeProgramPath(), path))
+        qFatal("cannot copy the stand-in program to %s", qPrintable(path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    if (!commands.isEmpty())
+        writeFile(path + QStringLiteral(".fake"), commands.join(u'\n').toUtf8());
+}
+
+QList<Started> Installation::started() const
+{
+    QList<Started> result;
+    const QList<QByteArray> lines = readFile(m_log).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        QStringList fields = QString::fromUtf8(line).split(u'\t');
+        Started s;
+        s.exe = fields.takeFirst();
+        s.args = fields;
+        result.append(s);
+    }
+    return result;
+}
+
+QList<Started> Installation::waitForStarts(int count, int ms) const
+{
+    waitFor([&] { return started().size() >= count; }, ms);
+    return started();
+}
+
+void Installation::killAll() const
+{
+    const QString root = QFileInfo(m_dir.path()).canonicalFilePath() + u'/';
+    QDir proc(QStringLiteral("/proc"));
+    const QStringList pids = proc.entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        bool ok = false;
+        const int id = pid.toInt(&ok);
+        if (!ok || id == ::getpid())
+            continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+        if (exe.startsWith(root) || exe.startsWith(m_root))
+            ::kill(id, SIGKILL);
+    }
+}
+
+} // namespace testsupport

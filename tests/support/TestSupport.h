@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace testsupport {
+
+// Folder of the built programs (halvern.exe, nimbrel.exe) and of test helpers.
+QString binDir();
+QString testBinDir();
+QString fakeProgramPath();
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// Waits, processing events, until `condition` holds or `ms` have passed.
+bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+
+// One line the stand-in program wrote when it started.
+struct Started {
+    QString exe;
+    QStringList args;
+};
+
+// A temporary installation laid out as the programs expect:
+//   <root>/tools root/          toolsRootDir
+//   <root>/tools root/Product/  installDir, with bin/ for the product executables
+//   <root>/tools root/Product/app/   appDir (the programs' own folder)
+// The folder names hold blanks on purpose. Processes started from the stand-in
+// program record themselves into log(); every one still running is killed when
+// the fixture ends.
+class Installation
+{
+public:
+    Installation();
+    ~Installation();
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString root() const { return m_root; }
+    QString toolsRootDir() const { return m_toolsRoot; }
+    QString installDir() const { return m_installDir; }
+    QString appDir() const { return m_appDir; }
+    QString binDir() const { return m_installDir + QStringLiteral("bin/"); }
+    QString log() const { return m_log; }
+
+    // Writes appDir + name.
+    void writeApp(const QString &name, const QByteArray &bytes) const;
+    // A version file in appDir: keys of section "version", given as "key=value" lines.
+    void writeVersionIni(const QString &name, const QStringList &keyValues) const;
+    bool appHas(const QString &name) const;
+    // Copies the stand-in program to `path` (its folder is created); `commands` go to its .fake file.
+    void installFake(const QString &path, const QStringList &commands = {}) const;
+
+    QList<Started> started() const;
+    // Waits until `count` starts are recorded (or the time is up) and returns them.
+    QList<Started> waitForStarts(int count, int ms = 5000) const;
+    // Kills every process whose executable lies under root().
+    void killAll() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_toolsRoot;
+    QString m_installDir;
+    QString m_appDir;
+    QString m_log;
+};
+
+} // namespace testsupport
