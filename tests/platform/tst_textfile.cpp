@@ -1,0 +1,159 @@
+// Text decoding, line splitting and the INI reading rules.
+#include <platform/Exception.h>
+#include <platform/IniFile.h>
+#include <platform/TextFile.h>
+#include <tests/support/TestSupport.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void decode_data();
+    void decode();
+    void encodeKeepsBom_data();
+    void encodeKeepsBom();
+    void splitLines_data();
+    void splitLines();
+    void readMissingAndUnreadable();
+    void iniRules_data();
+    void iniRules();
+    void iniMissingFileIsEmpty();
+};
+
+void TestTextFile::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("bom");
+
+    const QString japanese = QStringLiteral("テスト");
+    QTest::newRow("utf8 with bom") << QByteArray("\xEF\xBB\xBF") + japanese.toUtf8() << japanese << int(TextEncoding::Utf8) << true;
+    QTest::newRow("utf8 without bom") << japanese.toUtf8() << japanese << int(TextEncoding::Utf8) << false;
+    QTest::newRow("utf16le bom") << QByteArray("\xFF\xFE\x46\x30", 4) << QStringLiteral("\u3046") << int(TextEncoding::Utf16LE) << true;
+    QTest::newRow("utf16be bom") << QByteArray("\xFE\xFF\x30\x46", 4) << QStringLiteral("\u3046") << int(TextEncoding::Utf16BE) << true;
+    QTest::newRow("cp932 when not utf8") << QByteArray("\x83\x65\x83\x58\x83\x67") << japanese << int(TextEncoding::Cp932) << false;
+    QTest::newRow("cp932 half-width kana") << QByteArray("\xB1") << QStringLiteral("\uFF71") << int(TextEncoding::Cp932) << false;
+    QTest::newRow("ascii is utf8") << QByteArray("ver=1.0") << QStringLiteral("ver=1.0") << int(TextEncoding::Utf8) << false;
+    QTest::newRow("empty") << QByteArray() << QString() << int(TextEncoding::Utf8) << false;
+}
+
+void TestTextFile::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(bool, bom);
+    const DecodedText decoded = decodeText(bytes);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(int(decoded.encoding), encoding);
+    QCOMPARE(decoded.bom, bom);
+}
+
+void TestTextFile::encodeKeepsBom_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBF[a]\r\n\xE3\x81\x82");
+    QTest::newRow("utf16le bom") << QByteArray("\xFF\xFE[\0a\0]\0", 8);
+    QTest::newRow("cp932") << QByteArray("\x83\x65\x83\x58\x83\x67\r\n");
+    QTest::newRow("plain utf8") << QByteArray("abc\r\n");
+}
+
+void TestTextFile::encodeKeepsBom()
+{
+    QFETCH(QByteArray, bytes);
+    const DecodedText decoded = decodeText(bytes);
+    QCOMPARE(encodeText(decoded.text, decoded.encoding, decoded.bom), bytes);
+}
+
+void TestTextFile::splitLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty text has no line") << QString() << QStringList();
+    QTest::newRow("one line without ending") << QStringLiteral("a") << QStringList{QStringLiteral("a")};
+    QTest::newRow("crlf ending adds no line") << QStringLiteral("a\r\n") << QStringList{QStringLiteral("a")};
+    QTest::newRow("only crlf is one empty line") << QStringLiteral("\r\n") << QStringList{QString()};
+    QTest::newRow("lf") << QStringLiteral("a\nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("lone cr") << QStringLiteral("a\rb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("blank line kept") << QStringLiteral("a\r\n\r\nb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+    QTest::newRow("lf cr is two endings") << QStringLiteral("a\n\rb") << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+}
+
+void TestTextFile::splitLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(platform::splitLines(text), lines);
+}
+
+void TestTextFile::readMissingAndUnreadable()
+{
+    QTemporaryDir dir;
+    bool exists = true;
+    QVERIFY(readTextLines(dir.filePath(QStringLiteral("missing.txt")), &exists).isEmpty());
+    QVERIFY(!exists);
+
+    const QString locked = dir.filePath(QStringLiteral("locked.txt"));
+    testsupport::writeFile(locked, "x");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    QFile probe(locked);
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("running with rights that read any file (root); an unreadable file cannot be made here");
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, readTextLines(locked));
+}
+
+void TestTextFile::iniRules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    const QString v = QStringLiteral("version");
+    QTest::newRow("plain") << QStringLiteral("[version]\nver=2.0") << v << QStringLiteral("ver") << QStringLiteral("2.0");
+    QTest::newRow("blanks around key and value") << QStringLiteral("[version]\n ver = 2.0.1 \n") << v << QStringLiteral("ver") << QStringLiteral("2.0.1");
+    QTest::newRow("tabs and control characters trimmed") << QStringLiteral("[version]\n\tver\t=\x01 2.0\t") << v << QStringLiteral("ver") << QStringLiteral("2.0");
+    QTest::newRow("full-width blank kept") << QStringLiteral("[version]\nname=\u3000製品\u3000") << v << QStringLiteral("name") << QStringLiteral("\u3000製品\u3000");
+    QTest::newRow("key case ignored") << QStringLiteral("[version]\nVER=3") << v << QStringLiteral("ver") << QStringLiteral("3");
+    QTest::newRow("section case ignored") << QStringLiteral("[Version]\nver=3") << v << QStringLiteral("ver") << QStringLiteral("3");
+    QTest::newRow("section name trimmed") << QStringLiteral("[ version ]\nver=3") << v << QStringLiteral("ver") << QStringLiteral("3");
+    QTest::newRow("first key wins") << QStringLiteral("[version]\nver=1\nver=2") << v << QStringLiteral("ver") << QStringLiteral("1");
+    QTest::newRow("first section wins") << QStringLiteral("[version]\nname=a\n[version]\nname=b\nver=9") << v << QStringLiteral("ver") << QStringLiteral("<none>");
+    QTest::newRow("comment skipped") << QStringLiteral("[version]\n;ver=1\nver=2") << v << QStringLiteral("ver") << QStringLiteral("2");
+    QTest::newRow("line without equals never matches") << QStringLiteral("[version]\nver\nver=5") << v << QStringLiteral("ver") << QStringLiteral("5");
+    QTest::newRow("lines before first section ignored") << QStringLiteral("ver=1\n[version]\nname=x") << v << QStringLiteral("ver") << QStringLiteral("<none>");
+    QTest::newRow("value split at first equals") << QStringLiteral("[version]\nrootpath=http://h/?a=b") << v << QStringLiteral("rootpath") << QStringLiteral("http://h/?a=b");
+    QTest::newRow("cr only endings") << QStringLiteral("[version]\rver=7\r") << v << QStringLiteral("ver") << QStringLiteral("7");
+    QTest::newRow("other section") << QStringLiteral("[other]\nver=1") << v << QStringLiteral("ver") << QStringLiteral("<none>");
+}
+
+void TestTextFile::iniRules()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v.ini"));
+    testsupport::writeFile(path, text.toUtf8());
+    const IniFile ini(path);
+    QCOMPARE(ini.readString(section, key, QStringLiteral("<none>")), value);
+}
+
+void TestTextFile::iniMissingFileIsEmpty()
+{
+    QTemporaryDir dir;
+    const IniFile ini(dir.filePath(QStringLiteral("nothing.ini")));
+    QVERIFY(!ini.sectionExists(QStringLiteral("version")));
+    QCOMPARE(ini.readString(QStringLiteral("version"), QStringLiteral("width"), QStringLiteral("0")), QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
