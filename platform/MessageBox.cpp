@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "QtMessageBox.h"
+#include "RecordedMessageBox.h"
 
 namespace platform {
 
@@ -38,6 +39,9 @@ MessageBoxService &messageBoxService()
 {
     if (g_service)
         return *g_service;
+    static MessageBoxService *const recorded = RecordedMessageBox::fromEnvironment();
+    if (recorded)
+        return *recorded;
     static QtMessageBox qtBox;
     return qtBox;
 }

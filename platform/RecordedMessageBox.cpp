@@ -1,0 +1,43 @@
+#include "RecordedMessageBox.h"
+
+#include <QFile>
+
+namespace platform {
+
+namespace {
+QString escaped(QString text)
+{
+    return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+}
+} // namespace
+
+RecordedMessageBox::RecordedMessageBox(const QString &recordFile, const QList<int> &answers)
+    : m_file(recordFile)
+    , m_answers(answers)
+{
+}
+
+int RecordedMessageBox::show(QWidget *, const QString &text, const QString &caption, unsigned flags)
+{
+    QFile file(m_file);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write((escaped(caption) + u'\t' + escaped(text) + u'\t' + QString::number(flags) + u'\n').toUtf8());
+    if (!m_answers.isEmpty())
+        return m_answers.takeFirst();
+    return defaultAnswer(flags);
+}
+
+RecordedMessageBox *RecordedMessageBox::fromEnvironment()
+{
+    const QString file = qEnvironmentVariable("NIMBREL_BOX_RECORD");
+    if (file.isEmpty())
+        return nullptr;
+    QList<int> answers;
+    const QStringList codes = qEnvironmentVariable("NIMBREL_BOX_ANSWERS").split(u',', Qt::SkipEmptyParts);
+    for (const QString &code : codes)
+        answers.append(code.trimmed().toInt());
+    static RecordedMessageBox service(file, answers);
+    return &service;
+}
+
+} // namespace platform
