@@ -1,0 +1,297 @@
+#include "HttpClient.h"
+
+#include <QIODevice>
+#include <QtGlobal>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <exception>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+bool startsWithNoCase(const QByteArray &line, const char *prefix)
+{
+    return line.toLower().startsWith(QByteArray(prefix));
+}
+
+} // namespace
+
+struct HttpClient::Handles {
+    std::unique_ptr<CURL, EasyDeleter> easy;
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    QByteArray caFile; // read by the TLS set-up callback during perform
+};
+
+// What one hop of a request shares with the callbacks.
+struct HttpClient::Transfer {
+    HttpClient *client = nullptr;
+    CURL *easy = nullptr;
+    QIODevice *out = nullptr;
+    bool head = false;
+
+    long code = 0;
+    QByteArray statusLine;
+    std::int64_t contentLength = -1;
+    bool bodyWanted = false; // a 2xx answer, whose body goes to `out`
+    std::int64_t count = 0;
+
+    Clock::time_point lastActivity = Clock::now();
+    curl_off_t lastDlnow = 0;
+
+    bool cancelled = false;
+    bool timedOut = false;
+    bool writeFailed = false;
+    std::exception_ptr handlerError; // a handler threw; it must not cross the C library
+
+    void touch() { lastActivity = Clock::now(); }
+
+    static size_t onHeader(char *data, size_t size, size_t n, void *user)
+    {
+        auto *t = static_cast<Transfer *>(user);
+        const size_t bytes = size * n;
+        t->touch();
+        const QByteArray line(data, qsizetype(bytes));
+        if (line.startsWith("HTTP/")) {
+            // A new response (an interim 1xx may come before the real one).
+            t->statusLine = line.trimmed();
+            t->contentLength = -1;
+            t->bodyWanted = false;
+        } else if (startsWithNoCase(line, "content-length:")) {
+            bool ok = false;
+            const qlonglong value = line.mid(15).trimmed().toLongLong(&ok);
+            if (ok && value >= 0)
+                t->contentLength = value;
+        } else if (line == "\r\n" || line == "\n") {
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->code);
+            if (t->code >= 200 && t->code < 300 && !t->head) {
+                t->bodyWanted = true;
+                if (t->client->m_onWorkBegin) {
+                    try {
+                        t->client->m_onWorkBegin(t->contentLength >= 0 ? t->contentLength : 0);
+                    } catch (...) {
+                        t->handlerError = std::current_exception();
+                        return 0;
+                    }
+                }
+            }
+        }
+        return bytes;
+    }
+
+    static size_t onWrite(char *data, size_t size, size_t n, void *user)
+    {
+        auto *t = static_cast<Transfer *>(user);
+        const size_t bytes = size * n;
+        t->touch();
+        if (!t->bodyWanted || !t->out)
+            return bytes; // bodies of redirects and error pages are not the file
+        if (t->out->write(data, qint64(bytes)) != qint64(bytes)) {
+            t->writeFailed = true;
+            return 0;
+        }
+        t->count += qint64(bytes);
+        if (t->client->m_onWork) {
+            try {
+                t->client->m_onWork(t->count);
+            } catch (...) {
+                t->handlerError = std::current_exception();
+                return 0;
+            }
+        }
+        // The handler pumps messages, so a cancel click lands here first.
+        if (t->client->m_cancel) {
+            t->cancelled = true;
+            return 0;
+        }
+        return bytes;
+    }
+
+    static int onProgress(void *user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+    {
+        auto *t = static_cast<Transfer *>(user);
+        if (t->client->m_cancel) {
+            t->cancelled = true;
+            return 1;
+        }
+        if (dlnow + ulnow != t->lastDlnow) {
+            t->lastDlnow = dlnow + ulnow;
+            t->touch();
+        }
+        // The library has no read time-out of its own: its total time-out would also
+        // cut a slow but live download, so silence is measured here.
+        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t->lastActivity);
+        if (t->client->m_readTimeoutMs > 0 && idle.count() > t->client->m_readTimeoutMs) {
+            t->timedOut = true;
+            return 1;
+        }
+        return 0;
+    }
+
+    static CURLcode onSslContext(CURL *, void *sslCtx, void *user)
+    {
+        const auto *handles = static_cast<const HttpClient::Handles *>(user);
+        if (handles->caFile.isEmpty())
+            return CURLE_OK;
+        X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslCtx));
+        if (!store || X509_STORE_load_file(store, handles->caFile.constData()) != 1)
+            return CURLE_SSL_CACERT_BADFILE;
+        return CURLE_OK;
+    }
+};
+
+HttpClient::HttpClient()
+    : m_handles(std::make_unique<Handles>())
+{
+    globalInit();
+    m_handles->easy.reset(curl_easy_init());
+    if (!m_handles->easy)
+        throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
+    m_caFile = qEnvironmentVariable("NIMBREL_CA_FILE");
+    // An empty cookie file turns the cookie engine on for this client's requests.
+    curl_easy_setopt(m_handles->easy.get(), CURLOPT_COOKIEFILE, "");
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::get(const QString &url, QIODevice &out)
+{
+    perform(url, &out);
+}
+
+void HttpClient::head(const QString &url)
+{
+    perform(url, nullptr);
+}
+
+void HttpClient::perform(const QString &url, QIODevice *out)
+{
+    CURL *easy = m_handles->easy.get();
+    m_cancel = false;
+    m_responseCode = 0;
+    m_statusLine.clear();
+    m_location.clear();
+
+    QByteArray headerAccept = "Accept: " + m_accept.toUtf8();
+    m_handles->headers.reset(curl_slist_append(nullptr, headerAccept.constData()));
+    m_handles->caFile = m_caFile.toLocal8Bit();
+
+    char errorBuffer[CURL_ERROR_SIZE];
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    // The handle outlives this call; it must not keep pointers into this frame.
+    struct Detach {
+        CURL *easy;
+        ~Detach()
+        {
+            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+            curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+            curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+            curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
+        }
+    } detach{easy};
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // our own loop asks the handler first
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1)); // keeps the reason phrase
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_accept.isEmpty() ? nullptr : m_handles->headers.get());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_userAgent.isEmpty() ? nullptr : m_userAgent.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The extra CA is added to the store per connection; a cached store would miss it.
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSslContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, m_handles.get());
+    curl_easy_setopt(easy, CURLOPT_NOBODY, out ? 0L : 1L);
+    if (out)
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    QString current = url;
+    int redirects = 0;
+    for (;;) {
+        Transfer t;
+        t.client = this;
+        t.easy = easy;
+        t.out = out;
+        t.head = out == nullptr;
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+        const QByteArray currentUtf8 = current.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_URL, currentUtf8.constData());
+        errorBuffer[0] = '\0';
+
+        const CURLcode rc = curl_easy_perform(easy);
+
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        m_responseCode = int(code);
+        m_statusLine = QString::fromLatin1(t.statusLine);
+        m_location.clear();
+        if (code >= 300 && code < 400) {
+            char *target = nullptr;
+            if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
+                m_location = QString::fromUtf8(target);
+        }
+
+        if (t.handlerError)
+            std::rethrow_exception(t.handlerError);
+        if (t.cancelled)
+            throw EHttpError(QStringLiteral("Request cancelled: ") + current);
+        if (t.timedOut)
+            throw EHttpError(QStringLiteral("Read timed out: no data for %1 ms from %2").arg(m_readTimeoutMs).arg(current));
+        if (t.writeFailed)
+            throw EHttpError(QStringLiteral("Could not write the received data: ") + (out ? out->errorString() : QString()));
+        // A clean close before the announced length ends the body; the caller
+        // sees from the progress that it is short.
+        const bool shortBody = rc == CURLE_PARTIAL_FILE && code >= 200 && code < 300;
+        if (rc != CURLE_OK && !shortBody) {
+            const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+            QString message = QString::fromUtf8(curl_easy_strerror(rc));
+            if (!detail.isEmpty())
+                message += QStringLiteral(": ") + detail;
+            throw EHttpError(message);
+        }
+
+        if (code >= 300 && code < 400 && !m_location.isEmpty()) {
+            if (redirects >= m_maxRedirects)
+                throw EHttpError(QStringLiteral("Too many redirects (%1): %2").arg(m_maxRedirects).arg(m_statusLine));
+            ++redirects;
+            if (m_onRedirect && !m_onRedirect(m_location, redirects))
+                throw EHttpError(m_statusLine);
+            current = m_location;
+            continue;
+        }
+        if (code >= 300 || code < 200)
+            throw EHttpError(m_statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(code) : m_statusLine);
+        return;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace platform {
+
+// A request that did not end with a usable response: no connection, a time-out,
+// a TLS failure, an HTTP error status, a refused redirect, a cancel. The message
+// says which, and goes into the update checker's log lines.
+class EHttpError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A blocking HTTP/HTTPS client for the GUI thread, one request at a time.
+// It follows redirects itself so that a handler can refuse one, reports progress
+// through handlers (which may pump the GUI's messages and call disconnect()),
+// and always verifies TLS peers (system trust store plus an optional extra CA).
+class HttpClient
+{
+public:
+    // Announced body size (0 when the response does not announce one).
+    using WorkBeginHandler = std::function<void(std::int64_t size)>;
+    // Bytes of the body received so far.
+    using WorkHandler = std::function<void(std::int64_t count)>;
+    // Asked before each redirect is followed; false refuses it, and the request
+    // then fails with the redirect's own status.
+    using RedirectHandler = std::function<bool(const QString &target, int redirectCount)>;
+
+    static constexpr int DefaultTimeoutMs = 60000;
+    static constexpr int DefaultMaxRedirects = 15;
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    void setAccept(const QString &accept) { m_accept = accept; }
+    void setUserAgent(const QString &userAgent) { m_userAgent = userAgent; }
+    QString accept() const { return m_accept; }
+    QString userAgent() const { return m_userAgent; }
+
+    // Time to establish a connection, and the longest silence while waiting for data.
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    int connectTimeout() const { return m_connectTimeoutMs; }
+    int readTimeout() const { return m_readTimeoutMs; }
+    void setMaxRedirects(int count) { m_maxRedirects = count; }
+
+    // A PEM file of CAs trusted in addition to the system's; taken from
+    // NIMBREL_CA_FILE when the client is made. Empty for none.
+    void setCaFile(const QString &path) { m_caFile = path; }
+    QString caFile() const { return m_caFile; }
+
+    void setWorkBeginHandler(WorkBeginHandler handler) { m_onWorkBegin = std::move(handler); }
+    void setWorkHandler(WorkHandler handler) { m_onWork = std::move(handler); }
+    void setRedirectHandler(RedirectHandler handler) { m_onRedirect = std::move(handler); }
+
+    // GET into `out` (open for writing). Only the body of a 2xx answer is written;
+    // a status of 300 and above after the redirects throws EHttpError. A body cut
+    // short by a clean close returns normally: the progress shows how much came.
+    void get(const QString &url, QIODevice &out);
+    // HEAD; error statuses throw as for get().
+    void head(const QString &url);
+
+    // Ends the request in progress (from a handler); it then throws "cancelled".
+    void disconnect() { m_cancel = true; }
+
+    // The last response received (of the last hop, also when the request threw).
+    int responseCode() const { return m_responseCode; }
+    QString responseText() const { return m_statusLine; } // "HTTP/1.1 200 OK"
+    QString location() const { return m_location; }       // absolute, of a 3xx answer
+
+    struct Transfer; // the state one request shares with the library's callbacks
+
+private:
+    void perform(const QString &url, QIODevice *out);
+
+    QString m_accept;
+    QString m_userAgent;
+    QString m_caFile;
+    int m_connectTimeoutMs = DefaultTimeoutMs;
+    int m_readTimeoutMs = DefaultTimeoutMs;
+    int m_maxRedirects = DefaultMaxRedirects;
+    WorkBeginHandler m_onWorkBegin;
+    WorkHandler m_onWork;
+    RedirectHandler m_onRedirect;
+    bool m_cancel = false;
+
+    int m_responseCode = 0;
+    QString m_statusLine;
+    QString m_location;
+
+    struct Handles;
+    std::unique_ptr<Handles> m_handles;
+};
+
+} // namespace platform

@@ -1,0 +1,214 @@
+#include "Tdownloadform.h"
+
+#include "CCommonLog.h"
+
+#include <platform/Application.h>
+#include <platform/Exception.h>
+#include <platform/FileOps.h>
+
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <climits>
+
+namespace Nimbrel {
+
+void TDownloadForm::Progress::setMaximum(std::int64_t value)
+{
+    maximum = std::max<std::int64_t>(value, 0);
+    position = std::min(position, maximum);
+}
+
+void TDownloadForm::Progress::setPosition(std::int64_t value)
+{
+    position = std::clamp<std::int64_t>(value, 0, maximum);
+}
+
+int TDownloadForm::CompletionReason(int status, std::int64_t announced, std::int64_t received, const Progress &bar)
+{
+    // A 200 whose connection closed before the announced size is a cut file,
+    // not a finished one.
+    if (status == 200)
+        return (announced > 0 && received < announced) ? Incomplete : Done;
+    return bar.position == bar.maximum ? Done : Incomplete;
+}
+
+TDownloadForm::TDownloadForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DownloadForm"));
+    setWindowTitle(QStringLiteral("ダウンロード中..."));
+    setFixedSize(332, 156);
+    // Modeless: the update checker shows it while its own code blocks.
+    setModal(false);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setGeometry(0, 0, 332, 156);
+
+    Label1 = new QLabel(QStringLiteral("ダウンロード中..."), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    Label1->setFont(tahoma);
+    Label1->setGeometry(24, 16, 284, 21);
+
+    ProgressBar = new QProgressBar(Panel1);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setGeometry(24, 44, 284, 17);
+
+    // The progress line: total 中 so far 完了.
+    LabelCompleted = new QLabel(Panel1);
+    LabelCompleted->setObjectName(QStringLiteral("LabelCompleted"));
+    LabelCompleted->setAlignment(Qt::AlignCenter);
+    LabelCompleted->setGeometry(24, 72, 110, 16);
+    Label3 = new QLabel(QStringLiteral("中"), Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(138, 72, 16, 16);
+    LabelTotal = new QLabel(Panel1);
+    LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
+    LabelTotal->setAlignment(Qt::AlignCenter);
+    LabelTotal->setGeometry(158, 72, 110, 16);
+    Label5 = new QLabel(QStringLiteral("完了"), Panel1);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(272, 72, 36, 16);
+
+    ButtonCancel = new QPushButton(QStringLiteral("キャンセル"), Panel1);
+    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ButtonCancel->setGeometry(128, 108, 76, 25);
+    connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(ButtonCancel); });
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    IdHTTPDownload.setAccept(HttpAccept);
+    IdHTTPDownload.setUserAgent(HttpUserAgent);
+    IdHTTPDownload.setMaxRedirects(platform::HttpClient::DefaultMaxRedirects);
+    IdHTTPDownload.setWorkBeginHandler([this](std::int64_t size) { IdHTTPDownloadWorkBegin(this, 0, size); });
+    IdHTTPDownload.setWorkHandler([this](std::int64_t count) { IdHTTPDownloadWork(this, 0, count); });
+    IdHTTPDownload.setRedirectHandler([this](const QString &target, int count) {
+        QString dest = target;
+        QString method = QStringLiteral("GET");
+        bool handled = true;
+        IdHTTPDownloadRedirect(this, dest, count, handled, method);
+        return handled;
+    });
+}
+
+TDownloadForm::~TDownloadForm() = default;
+
+void TDownloadForm::SetTimeouts(int connectMs, int readMs)
+{
+    connectTimeoutMs = connectMs;
+    readTimeoutMs = readMs;
+}
+
+void TDownloadForm::download_file(const QString &url)
+{
+    QFile file(DownloadSaveFile); // closed on every way out of here
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
+    IdHTTPDownload.setConnectTimeout(connectTimeoutMs);
+    IdHTTPDownload.setReadTimeout(readTimeoutMs);
+    announced = 0;
+    received = 0;
+    IdHTTPDownload.get(url, file);
+    if (!file.flush())
+        throw platform::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
+    file.close();
+}
+
+bool TDownloadForm::Download(const QString &url)
+{
+    // No earlier copy may survive a failed download.
+    platform::deleteFile(DownloadSaveFile);
+    try {
+        download_file(url);
+    } catch (const std::exception &error) {
+        const int status = IdHTTPDownload.responseCode();
+        if (status >= 300 && status <= 308) {
+            try {
+                download_file(IdHTTPDownload.location());
+            } catch (const std::exception &retryError) {
+                logFailure(url, retryError);
+                FailureReason = Failed;
+                platform::deleteFile(DownloadSaveFile);
+                return false;
+            }
+        } else {
+            logFailure(url, error);
+            FailureReason = Failed;
+            platform::deleteFile(DownloadSaveFile);
+            return false;
+        }
+    }
+
+    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), announced, received, bar);
+    if (FailureReason != Done) {
+        platform::deleteFile(DownloadSaveFile);
+        return false;
+    }
+    return true;
+}
+
+void TDownloadForm::logFailure(const QString &url, const std::exception &error)
+{
+    const auto *own = dynamic_cast<const platform::Exception *>(&error);
+    const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
+    CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + url + QStringLiteral(" is ") + message);
+}
+
+void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCountMax)
+{
+    announced = workCountMax;
+    bar.setMaximum(workCountMax);
+    LabelCompleted->setText(QString::number(qlonglong(workCountMax)));
+    showProgress();
+    Q_EMIT workBegan(workCountMax);
+}
+
+void TDownloadForm::IdHTTPDownloadWork(QObject *, int, std::int64_t workCount)
+{
+    received = workCount;
+    // Twice the count first, then the count, as the dialog always did; the
+    // bar clamps the first to its maximum.
+    bar.setPosition(workCount * 2);
+    bar.setPosition(workCount);
+    showProgress();
+    LabelTotal->setText(QString::number(qlonglong(workCount)));
+    Q_EMIT worked(workCount);
+    platform::Application::instance()->processMessages();
+}
+
+void TDownloadForm::IdHTTPDownloadRedirect(QObject *, QString &dest, int &, bool &handled, QString &)
+{
+    // The server sends missing files to an error page; that page is no download.
+    handled = !dest.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+}
+
+void TDownloadForm::ButtonCancelClick(QObject *)
+{
+    IdHTTPDownload.disconnect();
+}
+
+void TDownloadForm::showProgress()
+{
+    // The widget takes int; large files are shown scaled.
+    int shift = 0;
+    while ((bar.maximum >> shift) > INT_MAX)
+        ++shift;
+    ProgressBar->setRange(0, int(bar.maximum >> shift));
+    ProgressBar->setValue(int(bar.position >> shift));
+}
+
+} // namespace Nimbrel
