@@ -1,0 +1,251 @@
+// The per-user named mutex, held by this process and by copies of this test
+// program started as holders.
+#include <platform/NamedMutex.h>
+#include <platform/Processes.h>
+#include <tests/support/TestSupport.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+using namespace platform;
+using State = NamedMutex::State;
+
+namespace {
+
+// Holder mode: take the mutex named by NAMEDMUTEX_HOLD, report, optionally start
+// the program named by NAMEDMUTEX_CHILD, then wait to be killed.
+int holdMutex()
+{
+    NamedMutex mutex(qEnvironmentVariable("NAMEDMUTEX_HOLD"));
+    std::printf("state=%d\n", int(mutex.state()));
+    const QString child = qEnvironmentVariable("NAMEDMUTEX_CHILD");
+    if (!child.isEmpty())
+        std::printf("child=%lld\n", startProgram(child, {QStringLiteral("--stay")}));
+    std::fflush(stdout);
+    QThread::sleep(600);
+    return 0;
+}
+
+QString uniqueName()
+{
+    static int counter = 0;
+    return QStringLiteral("NimbrelTestMutex-%1-%2").arg(::getpid()).arg(++counter);
+}
+
+} // namespace
+
+class TestNamedMutex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void secondHolderIsRefused_data();
+    void secondHolderIsRefused();
+    void killedHolderFreesItAtOnce();
+    void startedProgramDoesNotKeepIt_data();
+    void startedProgramDoesNotKeepIt();
+    void cannotCreate_data();
+    void cannotCreate();
+    void lockFileLocation_data();
+    void lockFileLocation();
+
+private:
+    // Starts a copy of this program holding `name`; returns the state it got.
+    std::optional<State> startHolder(QProcess &holder, const QString &name, const QString &child = {});
+
+    QList<qint64> m_strays;
+};
+
+void TestNamedMutex::cleanup()
+{
+    for (qint64 pid : std::as_const(m_strays))
+        terminateProcess(pid);
+    m_strays.clear();
+}
+
+std::optional<State> TestNamedMutex::startHolder(QProcess &holder, const QString &name, const QString &child)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NAMEDMUTEX_HOLD"), name);
+    env.insert(QStringLiteral("NAMEDMUTEX_CHILD"), child);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    QByteArray out;
+    const int lines = child.isEmpty() ? 1 : 2;
+    testsupport::waitFor([&] {
+        out += holder.readAllStandardOutput();
+        return out.count('\n') >= lines || holder.state() == QProcess::NotRunning;
+    });
+    std::optional<State> state;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("state="))
+            state = State(line.mid(6).toInt());
+        else if (line.startsWith("child=") && line.mid(6).toLongLong() > 0)
+            m_strays.append(line.mid(6).toLongLong());
+    }
+    return state;
+}
+
+void TestNamedMutex::secondHolderIsRefused_data()
+{
+    QTest::addColumn<bool>("otherProcess");
+    QTest::newRow("second object in the same process") << false;
+    QTest::newRow("another process") << true;
+}
+
+void TestNamedMutex::secondHolderIsRefused()
+{
+    QFETCH(bool, otherProcess);
+    const QString name = uniqueName();
+    auto first = std::make_unique<NamedMutex>(name);
+    QCOMPARE(first->state(), State::Created);
+    QVERIFY(first->isOwner());
+
+    if (otherProcess) {
+        QProcess holder;
+        QCOMPARE(startHolder(holder, name), State::AlreadyExists);
+        holder.kill();
+        holder.waitForFinished();
+    } else {
+        NamedMutex second(name);
+        QCOMPARE(second.state(), State::AlreadyExists);
+        QVERIFY(!second.isOwner());
+    }
+    // A refused attempt takes nothing away from the holder, and a release frees the name.
+    QCOMPARE(NamedMutex(name).state(), State::AlreadyExists);
+    first.reset();
+    QCOMPARE(NamedMutex(name).state(), State::Created);
+}
+
+void TestNamedMutex::killedHolderFreesItAtOnce()
+{
+    const QString name = uniqueName();
+    QProcess holder;
+    QCOMPARE(startHolder(holder, name), State::Created);
+    QCOMPARE(NamedMutex(name).state(), State::AlreadyExists);
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    // No grace period and no stale file to clean up: the next start owns it.
+    QCOMPARE(NamedMutex(name).state(), State::Created);
+}
+
+void TestNamedMutex::startedProgramDoesNotKeepIt_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("detached program, holder releases") << QStringLiteral("detached");
+    QTest::newRow("waited-for child, holder releases") << QStringLiteral("child");
+    QTest::newRow("detached program outlives its killed holder") << QStringLiteral("holder process");
+}
+
+void TestNamedMutex::startedProgramDoesNotKeepIt()
+{
+    QFETCH(QString, how);
+    testsupport::Installation inst;
+    const QString program = inst.appDir() + QStringLiteral("halvern_org.exe");
+    inst.installFake(program);
+    const QString name = uniqueName();
+
+    if (how == QLatin1String("holder process")) {
+        QProcess holder;
+        QCOMPARE(startHolder(holder, name, program), State::Created);
+        QCOMPARE(m_strays.size(), 1);
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+    } else {
+        auto mutex = std::make_unique<NamedMutex>(name);
+        QCOMPARE(mutex->state(), State::Created);
+        ChildProcess child;
+        if (how == QLatin1String("detached")) {
+            const qint64 pid = startProgram(program, {QStringLiteral("--stay")});
+            QVERIFY(pid > 0);
+            m_strays.append(pid);
+        } else {
+            QVERIFY(child.start(program, {QStringLiteral("--stay")}));
+            m_strays.append(child.pid());
+        }
+        mutex.reset();
+    }
+    QVERIFY(testsupport::waitFor([&] { return isProcessRunning(QStringLiteral("halvern_org.exe")); }));
+    QCOMPARE(NamedMutex(name).state(), State::Created);
+}
+
+void TestNamedMutex::cannotCreate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("runtimeDir");
+    QTest::newRow("runtime folder missing") << QStringLiteral("MorvaneUpdatzIrodi")
+                                            << QStringLiteral("/nonexistent/runtime");
+    QTest::newRow("name with a folder separator") << QStringLiteral("a/b") << QString();
+    QTest::newRow("empty name") << QString() << QString();
+    QTest::newRow("name of a folder") << QStringLiteral("..") << QString();
+}
+
+void TestNamedMutex::cannotCreate()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, runtimeDir);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtimeDir.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    NamedMutex mutex(name);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(mutex.state(), State::CannotCreate);
+    QVERIFY(!mutex.isOwner());
+    QVERIFY(!mutex.errorString().isEmpty());
+}
+
+void TestNamedMutex::lockFileLocation_data()
+{
+    QTest::addColumn<bool>("runtimeDirSet");
+    QTest::newRow("in the runtime folder") << true;
+    QTest::newRow("runtime folder unset: /tmp with the user id") << false;
+}
+
+void TestNamedMutex::lockFileLocation()
+{
+    QFETCH(bool, runtimeDirSet);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    if (runtimeDirSet)
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    const QString name = uniqueName();
+    const QString expected = runtimeDirSet ? runtime.path() + u'/' + name + QStringLiteral(".lock")
+                                           : QStringLiteral("/tmp/%1-%2.lock").arg(name).arg(::getuid());
+    const QString path = NamedMutex::lockFilePath(name);
+    {
+        NamedMutex mutex(name);
+        QCOMPARE(mutex.state(), State::Created);
+        QCOMPARE(NamedMutex(name).state(), State::AlreadyExists);
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(path, expected);
+    QVERIFY(QFile::exists(expected));
+    QVERIFY(QFile::permissions(expected) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser));
+    QFile::remove(expected);
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("NAMEDMUTEX_HOLD"))
+        return holdMutex();
+    QCoreApplication app(argc, argv);
+    TestNamedMutex test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_namedmutex.moc"
