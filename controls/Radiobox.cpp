@@ -1,0 +1,780 @@
+#include "Radiobox.h"
+
+#include "Multipuledit.h"
+#include "Palette.h"
+#include "Quilletconsts.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace Quillet {
+
+namespace {
+
+const char TAG_PROPERTY[] = "tag";
+const QChar LIST_SEPARATOR = QLatin1Char(',');
+
+void setTag(QObject *control, int index)
+{
+    control->setProperty(TAG_PROPERTY, index);
+}
+
+// A control's own enabled flag; a disabled box must not make its choices
+// look unavailable.
+bool ownEnabled(const QWidget *widget)
+{
+    return widget && !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+// Labels keep the size of their text, as soon as the text changes.
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+// A style string that is no number, or names no member, counts as the first member.
+int styleNumber(const QString &text, int memberCount)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 && value < memberCount ? value : 0;
+}
+
+// A choice's radio button. A click checks it the way the box checks it from
+// code, so that both paths run the box's click handling at the same points;
+// clicking the checked button changes nothing and raises nothing.
+class ChoiceRadioButton : public QRadioButton
+{
+public:
+    explicit ChoiceRadioButton(TRadioBox *box)
+        : QRadioButton(box)
+        , m_box(box)
+    {
+        setAutoExclusive(false);
+    }
+
+protected:
+    void nextCheckState() override
+    {
+        if (m_box)
+            m_box->setRadioChecked(this, true);
+    }
+
+private:
+    QPointer<TRadioBox> m_box;
+};
+
+// A choice's caption: a click selects the choice.
+class CaptionLabel : public QLabel
+{
+public:
+    explicit CaptionLabel(TRadioBox *box)
+        : QLabel(box)
+        , m_box(box)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_down = event->button() == Qt::LeftButton;
+        QLabel::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool click = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+        m_down = false;
+        QLabel::mouseReleaseEvent(event);
+        if (click && m_box)
+            m_box->LabelClickEvent(this);
+    }
+
+private:
+    QPointer<TRadioBox> m_box;
+    bool m_down = false;
+};
+
+// The dotted frame around the selected caption; it lets clicks through.
+class FocusFrame : public QWidget
+{
+public:
+    explicit FocusFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+TRadioBox::TRadioBox(QWidget *parent)
+    : QFrame(parent)
+    , m_fontSize(DEFAULT_FONT_SIZE)
+    , m_fontColor(DEFAULT_FONT_COLOR)
+    , m_fontName(DEFAULT_FONT_NAME)
+    , m_vSpace(VERTICAL_SPACE)
+    , m_hSpace(HORIZONTAL_SPACE)
+    , m_interval(INTERVAL)
+{
+    // Outer bevel lowered, inner raised: an etched frame.
+    setFrameStyle(QFrame::Box | QFrame::Sunken);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_focusFrame = new FocusFrame(this);
+    m_focusFrame->hide();
+
+    // The panel font applies only from the first font setter on.
+    m_selectFontColor = panelFontColor();
+}
+
+TRadioBox::~TRadioBox()
+{
+    clear();
+}
+
+ST_RadioBtnInf TRadioBox::getItem(int index, bool &found) const
+{
+    found = false;
+    if (index < 0 || index >= getCount())
+        return {};
+    const ST_RadioBtnInf &item = radioBtnInfs.at(index);
+    found = item.radioBtn && item.captionLabel && tagOf(item.radioBtn) == index && tagOf(item.captionLabel) == index;
+    return item;
+}
+
+int TRadioBox::tagOf(const QObject *control)
+{
+    if (!control)
+        return -1;
+    bool ok = false;
+    const int tag = control->property(TAG_PROPERTY).toInt(&ok);
+    return ok ? tag : -1;
+}
+
+void TRadioBox::clear()
+{
+    for (int i = 0; i < getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = getItem(i, found);
+        if (!found)
+            continue;
+        // Deferred: the owner may rebuild the box from a handler that one of
+        // these controls is still running.
+        const QList<QWidget *> controls{item.radioBtn, item.captionLabel, item.inputValEdit, item.unitLabel};
+        for (QWidget *control : controls) {
+            if (!control)
+                continue;
+            control->disconnect(this);
+            control->hide();
+            setTag(control, -1);
+            control->deleteLater();
+        }
+    }
+    radioBtnInfs.clear();
+}
+
+void TRadioBox::addItem(const ST_RadioBtnInf &item)
+{
+    radioBtnInfs.append(item);
+}
+
+void TRadioBox::setItem(int index, const ST_RadioBtnInf &item)
+{
+    bool found = false;
+    getItem(index, found);
+    if (found)
+        radioBtnInfs[index] = item;
+}
+
+void TRadioBox::setItems(const QStringList &items)
+{
+    // A copy first: the box's own caption list may be what is passed in.
+    const QStringList captions = items;
+    clear();
+    m_items.clear();
+
+    for (int i = 0; i < captions.size(); ++i) {
+        const bool unavailable = isInList(i, m_unavailable);
+        m_items.append(captions.at(i));
+
+        ST_RadioBtnInf item;
+        auto *button = new ChoiceRadioButton(this);
+        button->setCursor(Qt::PointingHandCursor);
+        button->resize(RADIO_BUTTON_SIZE, RADIO_BUTTON_SIZE);
+        setTag(button, i);
+        button->setFocusPolicy(Qt::ClickFocus);
+        button->setEnabled(!unavailable);
+        button->hide();
+        item.radioBtn = button;
+
+        auto *caption = new CaptionLabel(this);
+        setLabelText(caption, m_items.at(i));
+        caption->setCursor(Qt::PointingHandCursor);
+        setTag(caption, i);
+        caption->setEnabled(!unavailable);
+        caption->hide();
+        item.captionLabel = caption;
+        m_focusFrame->resize(m_focusFrame->width(), caption->height() + 2);
+
+        if (isInList(i, m_directInput)) {
+            auto *edit = new TMultipulEdit(this);
+            edit->resize(0, edit->height());
+            edit->hide();
+            edit->setImeMode(TMultipulEdit::imClose);
+            edit->setFrame(false);
+            QPalette white = edit->palette();
+            white.setColor(QPalette::Base, Qt::white);
+            edit->setPalette(white);
+            edit->setEnabled(false);
+            setTag(edit, i);
+            // Missing per-choice entries count as empty text and first members.
+            edit->setText(m_defaultVals.value(i));
+            // Hooked after the text is set, so building raises no change.
+            connect(edit, &QLineEdit::textChanged, this, [this, edit] { InputValChangeEvent(edit); });
+            edit->setInputStyle(TInputDataStyle(styleNumber(m_inputStyles.value(i), 3)));
+            edit->setAlignStyle(TTextAlignStyle(styleNumber(m_alignStyles.value(i), 2)));
+            item.inputValEdit = edit;
+
+            auto *unit = new QLabel(this);
+            unit->hide();
+            setLabelText(unit, m_inputValUnits.value(i));
+            setTag(unit, i);
+            unit->setEnabled(false);
+            item.unitLabel = unit;
+        }
+        addItem(item);
+    }
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setRadioBoxObjects()
+{
+    const int R = RADIO_BUTTON_SIZE;
+    const int W = VALUE_EDIT_WIDTH;
+    const int V = m_vSpace;
+    const int H = m_hSpace;
+    const int I = m_interval;
+    const bool vertical = m_directionType == TGUIComInf::dtVertical;
+
+    int widestRight = std::numeric_limits<int>::min();
+    int x = 0;
+    int rowHeight = 0;
+    int nextTop = 0;
+    bool laidOut = false;
+    QString savedCaption;
+    QString savedUnit;
+
+    for (int i = 0; i < m_items.size() && i < getCount(); ++i) {
+        const ST_RadioBtnInf &item = radioBtnInfs.at(i);
+        if (!item.radioBtn || !item.captionLabel)
+            continue;
+        bool found = false;
+        getItem(i, found);
+        if (found) {
+            if (item.inputValEdit)
+                item.inputValEdit->hide();
+            if (item.unitLabel)
+                item.unitLabel->hide();
+        }
+        QLabel *caption = item.captionLabel;
+        caption->adjustSize(); // the font may have changed since the last layout
+        if (m_maxCapWidthMode) {
+            savedCaption = caption->text();
+            setLabelText(caption, m_refCaption);
+        }
+
+        const int h = caption->height();
+        const double off = (h - R) * 0.5 + 0.5;
+        rowHeight = off >= 0 ? h : R;
+
+        if (vertical) {
+            const int captionLeft = H + R + 2;
+            const int top = V + i * (rowHeight + I);
+            if (off >= 0) {
+                item.radioBtn->move(H, int(top + off));
+                caption->move(captionLeft, top);
+            } else {
+                item.radioBtn->move(H, top);
+                caption->move(captionLeft, int(top - off));
+            }
+            nextTop = V + (i + 1) * (rowHeight + I);
+            int right = captionLeft + caption->width();
+
+            if (item.inputValEdit) {
+                if (!savedCaption.isEmpty()) {
+                    setLabelText(caption, savedCaption);
+                    right = captionLeft + caption->width();
+                }
+                item.inputValEdit->setGeometry(right + H, top, item.inputValEdit->width(), m_focusFrame->height());
+                right += H + W;
+                if (item.unitLabel && !item.unitLabel->text().isEmpty()) {
+                    savedUnit = item.unitLabel->text();
+                    if (!m_refUnit.isEmpty())
+                        setLabelText(item.unitLabel, m_refUnit);
+                    item.unitLabel->move(right + H, top);
+                    right += item.unitLabel->width() + H;
+                    if (!savedUnit.isEmpty())
+                        setLabelText(item.unitLabel, savedUnit);
+                }
+                // Measured against the reference caption only in max caption
+                // width mode; otherwise the choice keeps its own caption.
+                if (m_maxCapWidthMode && !m_refCaption.isEmpty())
+                    setLabelText(caption, m_refCaption);
+            }
+            widestRight = std::max(widestRight, right);
+        } else {
+            if (off >= 0) {
+                item.radioBtn->move(H + x, int(V + off));
+                caption->move(H + x + R + 2, V);
+            } else {
+                item.radioBtn->move(H + x, V);
+                caption->move(H + x + R + 2, int(V - off));
+            }
+            const int captionLeft = H + x + R + 2;
+            x = captionLeft + caption->width() + I;
+
+            if (item.inputValEdit) {
+                if (!savedCaption.isEmpty()) {
+                    setLabelText(caption, savedCaption);
+                    x = captionLeft + caption->width() + I;
+                }
+                const int editLeft = H + x;
+                item.inputValEdit->setGeometry(editLeft, V, item.inputValEdit->width(), m_focusFrame->height());
+                x = editLeft + W + I;
+                if (item.unitLabel && !item.unitLabel->text().isEmpty()) {
+                    savedUnit = item.unitLabel->text();
+                    if (!m_refUnit.isEmpty())
+                        setLabelText(item.unitLabel, m_refUnit);
+                    const int unitLeft = H + x;
+                    item.unitLabel->move(unitLeft, V);
+                    x = unitLeft + item.unitLabel->width() + I;
+                    if (!savedUnit.isEmpty())
+                        setLabelText(item.unitLabel, savedUnit);
+                }
+            }
+        }
+
+        item.radioBtn->show();
+        caption->show();
+        if (item.inputValEdit) {
+            item.inputValEdit->resize(W, item.inputValEdit->height());
+            item.inputValEdit->show();
+        }
+        if (item.unitLabel)
+            item.unitLabel->show();
+        if (m_maxCapWidthMode)
+            setLabelText(caption, savedCaption);
+        laidOut = true;
+    }
+
+    if (getCount() > 0 && laidOut) {
+        if (vertical)
+            resize(widestRight + H, nextTop - I + V);
+        else
+            resize(x + H, rowHeight + 2 * V);
+    }
+}
+
+void TRadioBox::setFontAttribute()
+{
+    QFont panelFont = font();
+    if (m_fontSize > 0)
+        panelFont.setPointSize(m_fontSize);
+    panelFont.setFamily(m_fontName);
+    panelFont.setBold(m_fontBold);
+    panelFont.setItalic(m_fontItalic);
+    panelFont.setUnderline(m_fontUnderline);
+    panelFont.setStrikeOut(m_fontStrikeOut);
+    setFont(panelFont);
+
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, m_fontColor);
+    colours.setColor(QPalette::Text, m_fontColor);
+    setPalette(colours);
+}
+
+void TRadioBox::setFontSize(int size)
+{
+    m_fontSize = size;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontColor(const QColor &color)
+{
+    m_fontColor = color;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontName(const QString &name)
+{
+    m_fontName = name;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontBold(bool on)
+{
+    m_fontBold = on;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontItalic(bool on)
+{
+    m_fontItalic = on;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontUnderline(bool on)
+{
+    m_fontUnderline = on;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setFontStrikeOut(bool on)
+{
+    m_fontStrikeOut = on;
+    setFontAttribute();
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setObjectStyle(TObjectStyle style)
+{
+    m_objectStyle = style;
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setVSpace(int space)
+{
+    m_vSpace = space;
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setHSpace(int space)
+{
+    m_hSpace = space;
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setInterval(int interval)
+{
+    m_interval = interval;
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setDirectionType(TDirectionType direction)
+{
+    m_directionType = direction;
+    setRadioBoxObjects();
+}
+
+void TRadioBox::setLevel(int newLevel)
+{
+    level = newLevel;
+    setRadioBoxObjects();
+}
+
+QColor TRadioBox::panelFontColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+void TRadioBox::setCaptionColor(QLabel *label, const QColor &color)
+{
+    // Disabled captions keep the greyed colour of the style.
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Active, QPalette::WindowText, color);
+    colours.setColor(QPalette::Inactive, QPalette::WindowText, color);
+    label->setPalette(colours);
+}
+
+void TRadioBox::setRadioChecked(QRadioButton *button, bool checked)
+{
+    if (!button || button->isChecked() == checked)
+        return;
+    button->setChecked(checked);
+    // Only the checked button of a group is reached with Tab.
+    button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    if (!checked)
+        return;
+    if (QWidget *group = button->parentWidget()) {
+        const auto siblings = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+        for (QRadioButton *sibling : siblings)
+            if (sibling != button)
+                setRadioChecked(sibling, false);
+    }
+    RadioClickEvent(button);
+}
+
+void TRadioBox::setItemIndex(int index)
+{
+    if (index == 0) {
+        int first = 0;
+        for (;; ++first) {
+            bool found = false;
+            const ST_RadioBtnInf item = getItem(first, found);
+            if (!found || ownEnabled(item.radioBtn))
+                break;
+        }
+        setClickEventProc(first);
+        return;
+    }
+    setClickEventProc(index);
+}
+
+void TRadioBox::setClickEventProc(int index)
+{
+    if (itemIndex >= 0)
+        drawCaptionBoundsRect(itemIndex, false);
+
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(index, found);
+    if (found) {
+        if (ownEnabled(item.radioBtn)) {
+            itemIndex = index;
+            // May run RadioClickEvent, and the owner's handler, before it returns.
+            setRadioChecked(item.radioBtn, true);
+            const QColor panelColor = panelFontColor();
+            for (int i = 0; i < getCount(); ++i) {
+                bool other = false;
+                const ST_RadioBtnInf choice = getItem(i, other);
+                if (other && ownEnabled(choice.radioBtn))
+                    setCaptionColor(choice.captionLabel, panelColor);
+            }
+            bool still = false;
+            const ST_RadioBtnInf selected = getItem(index, still);
+            if (still)
+                setCaptionColor(selected.captionLabel, m_selectFontColor);
+        } else {
+            // An unavailable choice gives way to the first available one; with
+            // none available the selection stays where it was.
+            for (int i = 0; i < getCount(); ++i) {
+                bool other = false;
+                const ST_RadioBtnInf choice = getItem(i, other);
+                if (!other || !ownEnabled(choice.radioBtn))
+                    continue;
+                itemIndex = i;
+                setRadioChecked(choice.radioBtn, true);
+                bool still = false;
+                const ST_RadioBtnInf selected = getItem(i, still);
+                if (still)
+                    setCaptionColor(selected.captionLabel, m_selectFontColor);
+                break;
+            }
+        }
+        QWidget *owner = parentWidget();
+        if (owner && owner->parentWidget() && owner->parentWidget()->parentWidget()
+            && owner->parentWidget()->parentWidget()->isVisible()) {
+            owner->setFocus();
+            drawCaptionBoundsRect(itemIndex, false);
+        }
+    } else if (index == -1) {
+        // No selection: no choice stays checked or coloured.
+        const QColor panelColor = panelFontColor();
+        for (int i = 0; i < getCount(); ++i) {
+            bool other = false;
+            const ST_RadioBtnInf choice = getItem(i, other);
+            if (!other)
+                continue;
+            setRadioChecked(choice.radioBtn, false);
+            setCaptionColor(choice.captionLabel, panelColor);
+        }
+        itemIndex = -1;
+    }
+}
+
+void TRadioBox::drawCaptionBoundsRect(int index, bool show)
+{
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(index, found);
+    if (!found)
+        return;
+
+    m_focusFrame->setGeometry(item.captionLabel->geometry().adjusted(-1, -1, 1, 1));
+    const bool visible = show && parentWidget() && parentWidget()->hasFocus();
+    m_focusFrame->setVisible(visible);
+    if (visible)
+        m_focusFrame->raise();
+
+    for (int i = 0; i < getCount(); ++i) {
+        bool other = false;
+        const ST_RadioBtnInf choice = getItem(i, other);
+        if (!other)
+            continue;
+        if (choice.inputValEdit)
+            choice.inputValEdit->setEnabled(false);
+        if (choice.unitLabel)
+            choice.unitLabel->setEnabled(false);
+    }
+    inputIndex = -1;
+
+    if (show && isInList(index, m_directInput)) {
+        QPointer<TMultipulEdit> edit = item.inputValEdit;
+        QPointer<QLabel> unit = item.unitLabel;
+        if (edit) {
+            edit->setEnabled(true);
+            // Emptied and refilled so the owner hears the value again.
+            const QString value = edit->text();
+            edit->setText(QString());
+            if (edit)
+                edit->setText(value);
+        }
+        if (unit)
+            unit->setEnabled(true);
+        inputIndex = index;
+    }
+}
+
+void TRadioBox::ViewFocusRect(bool show)
+{
+    if (itemIndex >= 0)
+        drawCaptionBoundsRect(itemIndex, show);
+}
+
+void TRadioBox::SetFocusEdit()
+{
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(itemIndex, found);
+    if (found && item.inputValEdit)
+        item.inputValEdit->setFocus();
+}
+
+void TRadioBox::setInputVal(const QString &value)
+{
+    inputVal = value;
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(inputIndex, found);
+    if (found && item.inputValEdit && !inputVal.isEmpty())
+        item.inputValEdit->setText(inputVal);
+}
+
+bool TRadioBox::isInList(int index, const QString &list)
+{
+    if (list.isEmpty())
+        return false;
+    const auto matches = [index](QStringView piece) {
+        bool ok = false;
+        const int value = piece.trimmed().toInt(&ok);
+        return ok && value >= 0 && value == index;
+    };
+    if (!list.contains(LIST_SEPARATOR))
+        return matches(list);
+    const auto pieces = QStringView(list).split(LIST_SEPARATOR, Qt::SkipEmptyParts);
+    return std::any_of(pieces.begin(), pieces.end(), matches);
+}
+
+void TRadioBox::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TRadioBox::RadioClickEvent(QObject *sender)
+{
+    if (m_noEventMode)
+        return;
+    if (auto *button = qobject_cast<QWidget *>(sender))
+        button->setFocusPolicy(Qt::ClickFocus);
+    const int index = tagOf(sender);
+    setClickEventProc(index);
+    drawCaptionBoundsRect(index, true);
+    Q_EMIT clicked();
+}
+
+void TRadioBox::LabelClickEvent(QObject *sender)
+{
+    if (m_noEventMode)
+        return;
+    const int index = tagOf(sender);
+    setClickEventProc(index);
+    drawCaptionBoundsRect(index, true);
+}
+
+void TRadioBox::InputValChangeEvent(QObject *sender)
+{
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(tagOf(sender), found);
+    if (found && item.inputValEdit) {
+        if (auto *edit = qobject_cast<QLineEdit *>(sender))
+            inputVal = edit->text();
+    }
+    Q_EMIT doubleClicked();
+}
+
+void TRadioBox::ResizeEvent()
+{
+    setCaption(QString());
+}
+
+void TRadioBox::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ResizeEvent();
+}
+
+void TRadioBox::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_caption.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+}
+
+void TRadioBox::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    QFrame::mousePressEvent(event);
+}
+
+void TRadioBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    QFrame::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
+}
+
+void TRadioBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    QFrame::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT doubleClicked();
+}
+
+} // namespace Quillet
+
+namespace Radiobox {
+
+void Register()
+{
+    Quillet::RegisterComponent(QStringLiteral("Quillet"), QStringLiteral("Quillet::TRadioBox"),
+                               [](QWidget *parent) { return new Quillet::TRadioBox(parent); });
+}
+
+} // namespace Radiobox
