@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -75,6 +76,22 @@ bool prepareProgram(const QString &program, const StartOptions &options, QString
             ::chmod(path.constData(), st.st_mode | S_IXUSR);
     }
     return true;
+}
+
+// In a forked child before exec: a started program gets nothing of ours but
+// the standard channels, as a Windows program started from us gets no handles,
+// and no signal blocked by the thread that started it. Only async-signal-safe calls.
+void detachInheritance()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Marked rather than closed: the report pipe must stay open until exec.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+        for (int fd = 3; fd < limit; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
 }
 
 ssize_t writeAll(int fd, const void *data, size_t size)
@@ -150,6 +167,7 @@ qint64 startProgram(const QString &program, const QStringList &arguments, const 
     if (middle == 0) {
         ::close(channel[0]);
         ::setsid();
+        detachInheritance();
         const pid_t child = ::fork();
         if (child == 0) {
             ::execv(args.argv[0], args.argv.data());
@@ -202,8 +220,20 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments, c
     if (!prepareProgram(program, options, &m_error))
         return false;
     ArgVector args(program, arguments);
+    // The same clean start as a detached program: no inherited files, no blocked signals.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, args.argv[0], nullptr, nullptr, args.argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, args.argv[0], &actions, &attributes, args.argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         m_error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(rc)));
         return false;

@@ -8,6 +8,10 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 using namespace platform;
@@ -42,6 +46,8 @@ private Q_SLOTS:
     void waitReturnsExitCode();
     void missingProgramFails_data();
     void missingProgramFails();
+    void startedProgramInheritsNothing_data();
+    void startedProgramInheritsNothing();
 };
 
 void TestProcesses::snapshotListsFullName_data()
@@ -271,6 +277,53 @@ void TestProcesses::missingProgramFails()
     QVERIFY(!child.start(path));
     QVERIFY2(child.errorString().contains(path), qPrintable(child.errorString()));
     QCOMPARE(child.wait(), -1);
+}
+
+void TestProcesses::startedProgramInheritsNothing_data()
+{
+    QTest::addColumn<bool>("detached");
+    QTest::newRow("detached") << true;
+    QTest::newRow("waited-for child") << false;
+}
+
+// A started program gets none of our open files (an installer still open for
+// writing, a lock) and no signals blocked by the thread that started it.
+void TestProcesses::startedProgramInheritsNothing()
+{
+    QFETCH(bool, detached);
+    Installation inst;
+    const QString path = inst.appDir() + QStringLiteral("zorvik_verup.exe");
+    inst.installFake(path);
+    const QByteArray openFile = QFile::encodeName(inst.appDir() + QStringLiteral("still open.bin"));
+    const int fd = ::open(openFile.constData(), O_WRONLY | O_CREAT, 0644); // deliberately inheritable
+    QVERIFY(fd >= 0);
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+
+    ChildProcess child;
+    qint64 pid = 0;
+    if (detached)
+        pid = startProgram(path, {QStringLiteral("--stay")});
+    else if (child.start(path, {QStringLiteral("--stay")}))
+        pid = child.pid();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(fd);
+    QVERIFY(pid > 0);
+    // Once it has written its start line the loader is done and only its own files are open.
+    QCOMPARE(inst.waitForStarts(1).size(), 1);
+
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &entry : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(entry));
+        QVERIFY2(entry.toInt() <= 2, qPrintable(entry + QStringLiteral(" -> ") + target));
+    }
+    const QList<QByteArray> status = testsupport::readFile(QStringLiteral("/proc/%1/status").arg(pid)).split('\n');
+    const auto sigBlk = std::find_if(status.begin(), status.end(), [](const QByteArray &l) { return l.startsWith("SigBlk:"); });
+    QVERIFY(sigBlk != status.end());
+    QCOMPARE(sigBlk->mid(7).trimmed().toULongLong(nullptr, 16), 0ull);
+    QVERIFY(terminateProcess(pid));
 }
 
 QTEST_GUILESS_MAIN(TestProcesses)
