@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+// A TCP server on 127.0.0.1 that hands each connection, after the request
+// head, to a handler writing raw bytes: for answers an HTTP library will not
+// send (a body cut short, a reset connection, a server that stops talking).
+class RawServer
+{
+public:
+    enum class End { Close, Reset };
+    using Handler = std::function<End(int socket, const QByteArray &requestHead)>;
+
+    explicit RawServer(Handler handler);
+    ~RawServer();
+    RawServer(const RawServer &) = delete;
+    RawServer &operator=(const RawServer &) = delete;
+
+    bool isListening() const { return m_listen >= 0; }
+    int port() const { return m_port; }
+    QString url(const QString &path) const;
+
+    static bool sendAll(int socket, const QByteArray &bytes);
+    // For stalling handlers: waits until the server is being destroyed or `ms` passed.
+    bool waitForRelease(int ms);
+
+private:
+    void acceptLoop();
+
+    Handler m_handler;
+    int m_listen = -1;
+    int m_port = -1;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_connections;
+};
+
+} // namespace testsupport
