@@ -1,0 +1,368 @@
+#include <platform/HttpClient.h>
+#include <tests/support/RawServer.h>
+#include <tests/support/TestCa.h>
+#include <tests/support/TestServer.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <openssl/ssl.h>
+
+using platform::EHttpError;
+using platform::HttpClient;
+using testsupport::RawServer;
+using testsupport::TestCa;
+using testsupport::TestServer;
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void sendsAcceptUserAgentAndCookiesAcrossRedirects();
+    void redirects_data();
+    void redirects();
+    void errorStatusThrowsWithStatusLineAndWritesNoBody();
+    void headReportsStatusLine_data();
+    void headReportsStatusLine();
+    void tls_data();
+    void tls();
+    void caFileFromEnvironment();
+    void cancelFromProgressHandler();
+    void brokenTransfers_data();
+    void brokenTransfers();
+    void connectionRefusedSaysSo();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestCa> m_ca;
+    std::unique_ptr<TestCa> m_strangerCa;
+    std::unique_ptr<TestServer> m_http;
+    std::unique_ptr<RawServer> m_raw;
+};
+
+void TestHttpClient::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_ca = std::make_unique<TestCa>(m_dir.filePath(QStringLiteral("ca")));
+    QVERIFY2(m_ca->isValid(), qPrintable(m_ca->error()));
+    m_strangerCa = std::make_unique<TestCa>(m_dir.filePath(QStringLiteral("stranger")), QStringLiteral("Unknown CA"));
+    QVERIFY2(m_strangerCa->isValid(), qPrintable(m_strangerCa->error()));
+
+    m_http = std::make_unique<TestServer>();
+    m_http->serve("/file.bin", QByteArray(100000, 'x'));
+    m_http->serve("/missing.bin", QByteArray("<html>not here</html>"), 404, "text/html");
+    m_http->serve("/404.htm", QByteArray("<html>error page</html>"), 404, "text/html");
+    for (int hop = 1; hop <= 20; ++hop) {
+        const QString next = hop == 1 ? QStringLiteral("/file.bin") : QStringLiteral("/hop%1").arg(hop - 1);
+        m_http->redirect(QStringLiteral("/hop%1").arg(hop).toStdString(), 302, next);
+    }
+    m_http->redirect("/moved", 301, QStringLiteral("/file.bin"));
+    m_http->redirect("/to-error-page", 302, QStringLiteral("/404.htm"));
+    m_http->server().Get("/login", [](const httplib::Request &, httplib::Response &res) {
+        res.status = 302;
+        res.set_header("Set-Cookie", "session=abc123; Path=/");
+        res.set_header("Location", "/file.bin");
+    });
+    QVERIFY2(m_http->start(), qPrintable(m_http->error()));
+
+    m_raw = std::make_unique<RawServer>([this](int socket, const QByteArray &head) {
+        const QByteArray body(50000, 'r');
+        if (head.startsWith("GET /short ")) {
+            RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + body);
+            return RawServer::End::Close;
+        }
+        if (head.startsWith("GET /reset ")) {
+            RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + body);
+            QThread::msleep(100); // lets the client read the part before the reset
+            return RawServer::End::Reset;
+        }
+        // /stall: a part of the body, then silence.
+        RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + body);
+        m_raw->waitForRelease(10000);
+        return RawServer::End::Close;
+    });
+    QVERIFY(m_raw->isListening());
+}
+
+void TestHttpClient::cleanupTestCase()
+{
+    m_raw.reset();
+    m_http.reset();
+}
+
+void TestHttpClient::sendsAcceptUserAgentAndCookiesAcrossRedirects()
+{
+    HttpClient client;
+    client.setAccept(QStringLiteral("text/html,*/*;q=0.8"));
+    client.setUserAgent(QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    client.get(m_http->url(QStringLiteral("/login")), out);
+    QCOMPARE(out.data().size(), 100000);
+
+    const QList<TestServer::Request> requests = m_http->requests();
+    QVERIFY(requests.size() >= 2);
+    const TestServer::Request &last = requests.last();
+    QCOMPARE(last.path, QStringLiteral("/file.bin"));
+    QCOMPARE(last.headers.value(QStringLiteral("accept")), QStringLiteral("text/html,*/*;q=0.8"));
+    QCOMPARE(last.headers.value(QStringLiteral("user-agent")), QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    QCOMPARE(last.headers.value(QStringLiteral("cookie")), QStringLiteral("session=abc123"));
+}
+
+void TestHttpClient::redirects_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refuseErrorPage");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("redirectsAsked");
+    QTest::addColumn<int>("lastStatus");
+    QTest::addColumn<QString>("lastLocation");
+
+    QTest::newRow("relative 301 followed, location made absolute by the hop") << "/moved" << true << true << 1 << 200 << "";
+    QTest::newRow("chain of 15 followed") << "/hop15" << true << true << 15 << 200 << "";
+    QTest::newRow("chain of 16 is one too many") << "/hop16" << true << false << 15 << 302 << "/file.bin";
+    QTest::newRow("error page refused, status and location kept") << "/to-error-page" << true << false << 1 << 302 << "/404.htm";
+    QTest::newRow("error page accepted ends with its 404") << "/to-error-page" << false << false << 1 << 404 << "";
+}
+
+void TestHttpClient::redirects()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, refuseErrorPage);
+    QFETCH(bool, succeeds);
+    QFETCH(int, redirectsAsked);
+    QFETCH(int, lastStatus);
+    QFETCH(QString, lastLocation);
+
+    HttpClient client;
+    int asked = 0;
+    client.setRedirectHandler([&](const QString &target, int count) {
+        ++asked;
+        [&] { QCOMPARE(count, asked); }();
+        return !(refuseErrorPage && target.contains(QStringLiteral("404.htm")));
+    });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    bool threw = false;
+    try {
+        client.get(m_http->url(path), out);
+    } catch (const EHttpError &) {
+        threw = true;
+    }
+    QCOMPARE(!threw, succeeds);
+    QCOMPARE(asked, redirectsAsked);
+    QCOMPARE(client.responseCode(), lastStatus);
+    QCOMPARE(client.location(), lastLocation.isEmpty() ? QString() : m_http->url(lastLocation));
+    QCOMPARE(out.data().size(), succeeds ? 100000 : 0);
+}
+
+void TestHttpClient::errorStatusThrowsWithStatusLineAndWritesNoBody()
+{
+    HttpClient client;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        client.get(m_http->url(QStringLiteral("/missing.bin")), out);
+        QFAIL("a 404 must throw");
+    } catch (const EHttpError &error) {
+        QCOMPARE(error.message(), QStringLiteral("HTTP/1.1 404 Not Found"));
+    }
+    QCOMPARE(client.responseCode(), 404);
+    QVERIFY(out.data().isEmpty());
+}
+
+void TestHttpClient::headReportsStatusLine_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<QString>("statusLine");
+
+    QTest::newRow("found") << "/file.bin" << false << "HTTP/1.1 200 OK";
+    QTest::newRow("followed redirect") << "/moved" << false << "HTTP/1.1 200 OK";
+    QTest::newRow("missing") << "/missing.bin" << true << "HTTP/1.1 404 Not Found";
+    QTest::newRow("refused error page") << "/to-error-page" << true << "HTTP/1.1 302 Found";
+}
+
+void TestHttpClient::headReportsStatusLine()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, throws);
+    QFETCH(QString, statusLine);
+
+    HttpClient client;
+    client.setRedirectHandler([](const QString &target, int) { return !target.contains(QStringLiteral("404.htm")); });
+    const int before = m_http->requestCount(path);
+    bool threw = false;
+    try {
+        client.head(m_http->url(path));
+    } catch (const EHttpError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, throws);
+    QCOMPARE(client.responseText(), statusLine);
+    QCOMPARE(m_http->requests().last().method, QStringLiteral("HEAD"));
+    QCOMPARE(m_http->requestCount(path), before + 1);
+}
+
+void TestHttpClient::tls_data()
+{
+    QTest::addColumn<int>("minTls");
+    QTest::addColumn<int>("maxTls");
+    QTest::addColumn<bool>("serverCaTrusted");
+    QTest::addColumn<bool>("succeeds");
+
+    QTest::newRow("TLS 1.2 server, trusted CA") << 0 << int(TLS1_2_VERSION) << true << true;
+    QTest::newRow("any-version server, trusted CA") << 0 << 0 << true << true;
+    QTest::newRow("TLS 1.3-only server refused") << int(TLS1_3_VERSION) << 0 << true << false;
+    QTest::newRow("certificate from an unknown CA refused") << 0 << 0 << false << false;
+}
+
+void TestHttpClient::tls()
+{
+    QFETCH(int, minTls);
+    QFETCH(int, maxTls);
+    QFETCH(bool, serverCaTrusted);
+    QFETCH(bool, succeeds);
+
+    TestServer server(serverCaTrusted ? *m_ca : *m_strangerCa, minTls, maxTls);
+    server.serve("/file.bin", QByteArray(5000, 's'));
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    HttpClient client;
+    client.setCaFile(m_ca->caFile());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString message;
+    try {
+        client.get(server.url(QStringLiteral("/file.bin")), out);
+    } catch (const EHttpError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.isEmpty() == succeeds, qPrintable(message));
+    QCOMPARE(out.data().size(), succeeds ? 5000 : 0);
+    if (!serverCaTrusted)
+        QVERIFY2(message.contains(QStringLiteral("certificate"), Qt::CaseInsensitive), qPrintable(message));
+}
+
+void TestHttpClient::caFileFromEnvironment()
+{
+    TestServer server(*m_ca);
+    server.serve("/file.bin", QByteArray(10, 'e'));
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+
+    {
+        HttpClient untrusting; // without the extra CA only the system's are trusted
+        QVERIFY_THROWS_EXCEPTION(EHttpError, untrusting.get(server.url(QStringLiteral("/file.bin")), out));
+    }
+    qputenv("NIMBREL_CA_FILE", m_ca->caFile().toLocal8Bit());
+    HttpClient client;
+    qunsetenv("NIMBREL_CA_FILE");
+    QCOMPARE(client.caFile(), m_ca->caFile());
+    client.get(server.url(QStringLiteral("/file.bin")), out);
+    QCOMPARE(out.data(), QByteArray(10, 'e'));
+}
+
+void TestHttpClient::cancelFromProgressHandler()
+{
+    m_http->serveLarge("/large.bin", 64LL * 1024 * 1024);
+    HttpClient client;
+    std::int64_t announced = -1;
+    int events = 0;
+    client.setWorkBeginHandler([&](std::int64_t size) { announced = size; });
+    client.setWorkHandler([&](std::int64_t) {
+        if (++events == 2)
+            client.disconnect();
+    });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        client.get(m_http->url(QStringLiteral("/large.bin")), out);
+        QFAIL("a cancelled request must throw");
+    } catch (const EHttpError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("cancelled")), qPrintable(error.message()));
+    }
+    QCOMPARE(announced, 64LL * 1024 * 1024);
+    QCOMPARE(events, 2);
+    QVERIFY(out.data().size() < 64LL * 1024 * 1024);
+
+    // The next request on the same client is not cancelled by the old click.
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    client.setWorkHandler({});
+    client.get(m_http->url(QStringLiteral("/file.bin")), again);
+    QCOMPARE(again.data().size(), 100000);
+}
+
+void TestHttpClient::brokenTransfers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<QString>("messagePart");
+
+    QTest::newRow("clean close before the announced size ends the body") << "/short" << false << "";
+    QTest::newRow("reset mid-transfer") << "/reset" << true << "Recv failure";
+    QTest::newRow("stall past the read time-out") << "/stall" << true << "Read timed out";
+}
+
+void TestHttpClient::brokenTransfers()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, throws);
+    QFETCH(QString, messagePart);
+
+    HttpClient client;
+    client.setReadTimeout(1000);
+    std::int64_t announced = -1;
+    std::int64_t last = 0;
+    client.setWorkBeginHandler([&](std::int64_t size) { announced = size; });
+    client.setWorkHandler([&](std::int64_t count) { last = count; });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString message;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        client.get(m_raw->url(path), out);
+    } catch (const EHttpError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.isEmpty() != throws, qPrintable(message));
+    QVERIFY2(message.contains(messagePart), qPrintable(message));
+    QCOMPARE(announced, 100000);
+    QCOMPARE(last, 50000);
+    QCOMPARE(out.data().size(), 50000);
+    QVERIFY2(timer.elapsed() < 8000, "the read time-out must end a stalled transfer");
+}
+
+void TestHttpClient::connectionRefusedSaysSo()
+{
+    int port = 0;
+    {
+        // A port that was free a moment ago and has no listener now.
+        RawServer gone([](int, const QByteArray &) { return RawServer::End::Close; });
+        port = gone.port();
+    }
+
+    HttpClient client;
+    client.setConnectTimeout(2000);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        client.get(QStringLiteral("http://127.0.0.1:%1/x").arg(port), out);
+        QFAIL("no server, no success");
+    } catch (const EHttpError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("connect"), Qt::CaseInsensitive), qPrintable(error.message()));
+    }
+    QCOMPARE(client.responseCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"
