@@ -13,6 +13,8 @@ namespace platform {
 
 namespace {
 
+constexpr quint32 kIconicState = 3; // WM_STATE value, ICCCM 4.1.3.1
+
 // xcb hands out replies allocated with malloc.
 struct FreeReply {
     void operator()(void *reply) const { std::free(reply); }
@@ -104,6 +106,13 @@ public:
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
+    // Minimised by a window manager: unmapped, but as visible as a minimised
+    // window counts on Windows.
+    bool iconic(xcb_window_t window) const
+    {
+        return wmState != XCB_ATOM_NONE && cardinal(window, wmState, wmState) == kIconicState;
+    }
+
     // A program's own window carries _NET_WM_PID or, under a window manager, WM_STATE.
     bool isClient(xcb_window_t window) const
     {
@@ -131,7 +140,7 @@ public:
         WindowInfo info;
         info.id = window;
         info.pid = cardinal(window, netWmPid, XCB_ATOM_CARDINAL);
-        info.visible = viewable(window);
+        info.visible = viewable(window) || iconic(window);
         info.owner = cardinal(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
         QByteArray title = property(window, netWmName, utf8String);
         info.title = title.isEmpty() ? QString::fromLatin1(property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING))

@@ -15,7 +15,7 @@ using WindowId = quint32;
 struct WindowInfo {
     WindowId id = 0;
     qint64 pid = 0;       // from _NET_WM_PID; 0 when the program did not set it
-    bool visible = false; // mapped and all its ancestors mapped
+    bool visible = false; // mapped with all its ancestors, or minimised by a window manager
     WindowId owner = 0;   // WM_TRANSIENT_FOR, 0 when it has none
     QString title;
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void closeGoesToDialogFirst();
     void noVisibleUnownedWindow_data();
     void noVisibleUnownedWindow();
+    void minimisedWindowCountsAsVisible();
     void windowFacts();
     void bringToFrontChangesStackingOrder();
     void noDisplayMeansNoWindows_data();
@@ -241,6 +242,19 @@ void TestWindows::noVisibleUnownedWindow()
     QVERIFY(!closeProgramWindow(QStringLiteral("hidden.exe")));
     QVERIFY(logLines(m_log).filter(QStringLiteral("close")).isEmpty());
     QCOMPARE(program->state(), QProcess::Running);
+}
+
+void TestWindows::minimisedWindowCountsAsVisible()
+{
+    REQUIRE_DISPLAY();
+    QProcess *program = startWindowProgram(QStringLiteral("Minimised.exe"), {QStringLiteral("--minimised")});
+    QVERIFY2(program, "windowprog did not come up");
+    const QList<WindowInfo> windows = topLevelWindows(program->processId());
+    QVERIFY(std::any_of(windows.begin(), windows.end(), [](const WindowInfo &w) { return w.visible; }));
+
+    QVERIFY(closeProgramWindow(QStringLiteral("minimised.exe")));
+    QVERIFY2(testsupport::waitFor([&] { return logLines(m_log).contains(QStringLiteral("close main")); }),
+             qPrintable(logLines(m_log).join(u'|')));
 }
 
 void TestWindows::windowFacts()

@@ -6,6 +6,8 @@
 //   --dialog          also a modal dialog owned by the main window
 //   --orphan-dialog   also an application-modal dialog without a parent
 //   --hidden          only windows that are never or no longer shown
+//   --minimised       a main window in the state a window manager leaves a
+//                     minimised one: unmapped, WM_STATE IconicState
 //   --title=TEXT      the main window's title
 // Lines written: "ready main=<id> dialog=<id>" once the windows are up (ids in
 // decimal, 0 for none), then "close main" or "close dialog" for each close
@@ -19,6 +21,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -69,6 +74,21 @@ protected:
     }
 };
 
+// Done on our own connection; Qt leaves WM_STATE to the window manager.
+void markMinimised(WId window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+    if (atom) {
+        const uint32_t state[2] = {3, 0}; // IconicState, no icon window
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), atom->atom, atom->atom, 32, 2, state);
+        std::free(atom);
+        // A round trip, so the property is set before we say we are ready.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -78,6 +98,7 @@ int main(int argc, char *argv[])
     bool dialog = false;
     bool orphanDialog = false;
     bool hidden = false;
+    bool minimised = false;
     QString title = QStringLiteral("windowprog");
     const QStringList args = app.arguments().mid(1);
     for (const QString &a : args) {
@@ -89,6 +110,8 @@ int main(int argc, char *argv[])
             orphanDialog = true;
         else if (a == QLatin1String("--hidden"))
             hidden = true;
+        else if (a == QLatin1String("--minimised"))
+            minimised = true;
         else if (a.startsWith(QLatin1String("--title=")))
             title = a.mid(8);
     }
@@ -96,7 +119,10 @@ int main(int argc, char *argv[])
     MainWindow main;
     main.setWindowTitle(title);
     std::unique_ptr<Dialog> modal;
-    if (hidden) {
+    if (minimised) {
+        markMinimised(main.winId());
+        app.setQuitOnLastWindowClosed(false);
+    } else if (hidden) {
         // One window that was never mapped, one that was shown and withdrawn again.
         (void)main.winId();
         auto *withdrawn = new Dialog(&main);
