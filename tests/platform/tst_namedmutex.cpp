@@ -151,7 +151,7 @@ void TestNamedMutex::startedProgramDoesNotKeepIt()
 {
     QFETCH(QString, how);
     testsupport::Installation inst;
-    const QString program = inst.appDir() + QStringLiteral("halvern_org.exe");
+    const QString program = inst.appDir() + QStringLiteral("MutexChild.exe");
     inst.installFake(program);
     const QString name = uniqueName();
 
@@ -175,7 +175,7 @@ void TestNamedMutex::startedProgramDoesNotKeepIt()
         }
         mutex.reset();
     }
-    QVERIFY(testsupport::waitFor([&] { return isProcessRunning(QStringLiteral("halvern_org.exe")); }));
+    QVERIFY(testsupport::waitFor([&] { return isProcessRunning(QStringLiteral("MutexChild.exe")); }));
     QCOMPARE(NamedMutex(name).state(), State::Created);
 }
 

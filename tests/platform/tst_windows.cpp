@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -40,6 +42,12 @@ bool closeProgramWindow(const QString &exeName)
     return true;
 }
 
+// The X server and the window programs die with this test even when it crashes.
+void dieWithTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 QStringList logLines(const QString &path)
 {
     return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
@@ -50,6 +58,10 @@ QStringList logLines(const QString &path)
 class TestWindows : public QObject
 {
     Q_OBJECT
+
+public:
+    // Why the tests on a display were skipped, or empty.
+    QString skipReason() const { return m_skipReason; }
 
 private Q_SLOTS:
     void initTestCase();
@@ -89,6 +101,7 @@ void TestWindows::initTestCase()
         m_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
         return;
     }
+    dieWithTest(m_xvfb);
     // -displayfd lets the server pick a free display number and report it when it accepts clients.
     m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
@@ -164,6 +177,7 @@ QProcess *TestWindows::startWindowProgram(const QString &exeName, const QStringL
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("WINDOWPROG_LOG"), m_log);
     process->setProcessEnvironment(env);
+    dieWithTest(*process);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(path, options);
     if (!process->waitForStarted(5000))
@@ -338,5 +352,12 @@ void TestWindows::noDisplayMeansNoWindows()
     QVERIFY(!closeWindowPolitely(WindowId(0x200001)));
 }
 
-QTEST_GUILESS_MAIN(TestWindows)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestWindows test;
+    const int failed = QTest::qExec(&test, argc, argv);
+    // ctest reports the run as skipped rather than passed when there was no X server.
+    return failed == 0 && !test.skipReason().isEmpty() ? 77 : failed;
+}
 #include "tst_windows.moc"
