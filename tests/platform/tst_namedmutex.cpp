@@ -47,6 +47,7 @@ class TestNamedMutex : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
 
     void secondHolderIsRefused_data();
@@ -64,7 +65,15 @@ private:
     std::optional<State> startHolder(QProcess &holder, const QString &name, const QString &child = {});
 
     QList<qint64> m_strays;
+    QTemporaryDir m_runtimeDir;
 };
+
+void TestNamedMutex::initTestCase()
+{
+    // Lock files stay behind by design; keep them out of the shared runtime folder.
+    QVERIFY(m_runtimeDir.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()));
+}
 
 void TestNamedMutex::cleanup()
 {

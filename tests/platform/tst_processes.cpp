@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
@@ -33,6 +34,7 @@ class TestProcesses : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void snapshotListsFullName_data();
     void snapshotListsFullName();
     void lookupComparesWholeNames_data();
@@ -49,6 +51,13 @@ private Q_SLOTS:
     void startedProgramInheritsNothing_data();
     void startedProgramInheritsNothing();
 };
+
+void TestProcesses::initTestCase()
+{
+    // Qt's own child handling is set up by the first QProcess; our waits and
+    // snapshots must still work beside it, as in a program that uses both.
+    QCOMPARE(QProcess::execute(testsupport::fakeProgramPath(), {QStringLiteral("--exit=0")}), 0);
+}
 
 void TestProcesses::snapshotListsFullName_data()
 {
