@@ -85,13 +85,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         m_down = event->button() == Qt::LeftButton;
-        QLabel::mousePressEvent(event);
+        // Taken here: a caption click is no click on the panel.
+        event->accept();
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         const bool click = m_down && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
         m_down = false;
-        QLabel::mouseReleaseEvent(event);
+        event->accept();
         if (click && m_box)
             m_box->LabelClickEvent(this);
     }
@@ -406,9 +407,12 @@ void TRadioBox::setFontAttribute()
     panelFont.setStrikeOut(m_fontStrikeOut);
     setFont(panelFont);
 
+    // Disabled choices keep the style's greyed text.
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, m_fontColor);
-    colours.setColor(QPalette::Text, m_fontColor);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::WindowText, m_fontColor);
+        colours.setColor(group, QPalette::Text, m_fontColor);
+    }
     setPalette(colours);
 }
 

@@ -1,0 +1,752 @@
+#include "controls/Multipuledit.h"
+#include "controls/Palette.h"
+#include "controls/Quilletconsts.h"
+#include "controls/Radiobox.h"
+#include "platform/MessageBox.h"
+#include "platform/ScriptedMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTest>
+
+using Quillet::ST_RadioBtnInf;
+using Quillet::TRadioBox;
+
+namespace {
+
+constexpr int R = Quillet::RADIO_BUTTON_SIZE;
+constexpr int W = Quillet::VALUE_EDIT_WIDTH;
+
+struct ChoiceSetup {
+    QStringList items;
+    QString unavailable;
+    QString directInput;
+    QStringList defaults;
+    QStringList units;
+};
+
+// A top-level window holding a box, built the way the selector builds one.
+struct Fixture {
+    QWidget window;
+    QWidget *host = nullptr;
+    TRadioBox *box = nullptr;
+
+    explicit Fixture(const ChoiceSetup &setup = {})
+    {
+        window.resize(500, 300);
+        host = new QWidget(&window);
+        host->setFocusPolicy(Qt::StrongFocus);
+        host->resize(500, 300);
+        box = new TRadioBox(host);
+        box->setUnavailable(setup.unavailable);
+        box->setDirectInput(setup.directInput);
+        box->setDefaultVal(setup.defaults);
+        box->setInputValUnit(setup.units);
+        box->setAlignStyle(QStringList(setup.items.size(), QStringLiteral("1")));
+        box->setInputStyle(QStringList(setup.items.size(), QStringLiteral("1")));
+        box->setItems(setup.items);
+        window.show();
+    }
+
+    ST_RadioBtnInf item(int index) const
+    {
+        bool found = false;
+        const ST_RadioBtnInf record = box->getItem(index, found);
+        return found ? record : ST_RadioBtnInf{};
+    }
+    int checkedIndex() const
+    {
+        for (int i = 0; i < box->getCount(); ++i)
+            if (item(i).radioBtn->isChecked())
+                return i;
+        return -1;
+    }
+};
+
+ChoiceSetup fourChoices()
+{
+    return {{u"甲"_qs, u"乙"_qs, u"丙"_qs, u"丁"_qs},
+            u"1"_qs,
+            u"2,3"_qs,
+            {QString(), QString(), u"12"_qs, QString()},
+            {QString(), QString(), u"mm"_qs, u"kg"_qs}};
+}
+
+QColor captionColor(const QLabel *label)
+{
+    return label->palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+// A choice with fixed-size controls, so the layout numbers are exact.
+ST_RadioBtnInf fixedChoice(TRadioBox *box, int index, QSize caption, int unitWidth = -1)
+{
+    ST_RadioBtnInf item;
+    item.radioBtn = new QRadioButton(box);
+    item.radioBtn->resize(R, R);
+    item.radioBtn->setProperty("tag", index);
+    item.captionLabel = new QLabel(u"x"_qs, box);
+    item.captionLabel->setFixedSize(caption);
+    item.captionLabel->setProperty("tag", index);
+    if (unitWidth >= 0) {
+        item.inputValEdit = new Quillet::TMultipulEdit(box);
+        item.inputValEdit->setProperty("tag", index);
+        item.unitLabel = new QLabel(u"u"_qs, box);
+        item.unitLabel->setFixedSize(unitWidth, caption.height());
+        item.unitLabel->setProperty("tag", index);
+    }
+    box->itemList().append(u"x"_qs);
+    box->addItem(item);
+    return item;
+}
+
+QSize measured(TRadioBox *box, const QString &text)
+{
+    QLabel probe(text, box);
+    probe.adjustSize();
+    return probe.size();
+}
+
+} // namespace
+
+class TestRadioBox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void buildsChoices();
+    void missingPerChoiceEntriesBuildEmpty();
+    void rebuildFromOwnItemsKeepsChoices();
+    void valueEditFollowsSelection();
+    void selectedCaptionColour();
+    void setItemIndexSkipsUnavailable_data();
+    void setItemIndexSkipsUnavailable();
+    void noAvailableChoiceKeepsTheSelection();
+    void clearingTheSelection();
+    void clicksRaiseClickOnce();
+    void noEventMode();
+    void focusFrameAroundSelectedCaption();
+    void setInputVal();
+    void isInList_data();
+    void isInList();
+    void layoutFromFixedSizes_data();
+    void layoutFromFixedSizes();
+    void layoutDirectInput_data();
+    void layoutDirectInput();
+    void layoutFromMeasuredSizes_data();
+    void layoutFromMeasuredSizes();
+    void emptyBoxKeepsItsSize();
+    void resizeClearsCaption();
+    void publishedProperties();
+    void registersOnPalette();
+    void screenshot();
+
+private:
+    platform::ScriptedMessageBox m_boxes;
+};
+
+void TestRadioBox::init()
+{
+    m_boxes.clear();
+    platform::setMessageBoxService(&m_boxes);
+}
+
+void TestRadioBox::cleanup()
+{
+    platform::setMessageBoxService(nullptr);
+}
+
+void TestRadioBox::buildsChoices()
+{
+    Fixture f(fourChoices());
+    QCOMPARE(f.box->getCount(), 4);
+    QCOMPARE(f.box->items(), fourChoices().items);
+
+    for (int i = 0; i < 4; ++i) {
+        const ST_RadioBtnInf item = f.item(i);
+        QVERIFY2(item.radioBtn, qPrintable(QString::number(i)));
+        QCOMPARE(TRadioBox::tagOf(item.radioBtn), i);
+        QCOMPARE(TRadioBox::tagOf(item.captionLabel), i);
+        QCOMPARE(item.captionLabel->text(), fourChoices().items.at(i));
+        QCOMPARE(item.radioBtn->size(), QSize(R, R));
+        QCOMPARE(item.radioBtn->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(item.radioBtn->isEnabled(), i != 1);
+        QCOMPARE(item.captionLabel->isEnabled(), i != 1);
+        QCOMPARE(item.inputValEdit != nullptr, i >= 2);
+        QCOMPARE(item.unitLabel != nullptr, i >= 2);
+    }
+    const ST_RadioBtnInf direct = f.item(2);
+    QCOMPARE(direct.inputValEdit->text(), u"12"_qs);
+    QVERIFY(!direct.inputValEdit->isEnabled());
+    QCOMPARE(direct.inputValEdit->inputStyle(), TGUIComInf::idInteger);
+    QCOMPARE(direct.inputValEdit->alignStyle(), TGUIComInf::taRightPos);
+    QCOMPARE(direct.inputValEdit->width(), W);
+    QCOMPARE(direct.unitLabel->text(), u"mm"_qs);
+    QCOMPARE(f.item(3).unitLabel->text(), u"kg"_qs);
+    // Building sets the edit's text before it listens, so no value event.
+    QCOMPARE(f.box->inputVal, QString());
+    QCOMPARE(f.box->itemIndex, -1);
+
+    bool found = true;
+    f.box->getItem(4, found);
+    QVERIFY(!found);
+    f.box->getItem(-1, found);
+    QVERIFY(!found);
+
+    // A rebuild frees the old controls.
+    QPointer<QRadioButton> old = f.item(0).radioBtn;
+    f.box->setItems({u"新"_qs});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+    QCOMPARE(f.box->getCount(), 1);
+}
+
+void TestRadioBox::missingPerChoiceEntriesBuildEmpty()
+{
+    // Direct input named for a choice the per-choice lists do not reach.
+    ChoiceSetup setup{{u"a"_qs, u"b"_qs}, QString(), u"1"_qs, {}, {}};
+    Fixture f(setup);
+    QCOMPARE(f.box->getCount(), 2);
+    const ST_RadioBtnInf item = f.item(1);
+    QVERIFY(item.inputValEdit);
+    QCOMPARE(item.inputValEdit->text(), QString());
+    QCOMPARE(item.unitLabel->text(), QString());
+
+    // Style strings that are no number, or name no member, count as the first member.
+    f.box->setInputStyle({u"x"_qs, u"7"_qs});
+    f.box->setAlignStyle({u""_qs, u"-1"_qs});
+    f.box->setItems({u"a"_qs, u"b"_qs});
+    QCOMPARE(f.item(1).inputValEdit->inputStyle(), TGUIComInf::idNormal);
+    QCOMPARE(f.item(1).inputValEdit->alignStyle(), TGUIComInf::taLeftPos);
+}
+
+void TestRadioBox::rebuildFromOwnItemsKeepsChoices()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    f.box->setItems(f.box->itemList());
+    QCOMPARE(f.box->getCount(), 3);
+    QCOMPARE(f.box->items(), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+}
+
+void TestRadioBox::valueEditFollowsSelection()
+{
+    Fixture f(fourChoices());
+    QSignalSpy values(f.box, &TRadioBox::doubleClicked);
+    QSignalSpy clicks(f.box, &TRadioBox::clicked);
+
+    f.box->setItemIndex(2);
+    QCOMPARE(f.box->itemIndex, 2);
+    QCOMPARE(f.box->inputIndex, 2);
+    QVERIFY(f.item(2).inputValEdit->isEnabled());
+    QVERIFY(f.item(2).unitLabel->isEnabled());
+    QVERIFY(!f.item(3).inputValEdit->isEnabled());
+    // The edit is emptied and refilled: the owner hears "" and then 12.
+    QCOMPARE(values.count(), 2);
+    QCOMPARE(f.box->inputVal, u"12"_qs);
+    QCOMPARE(clicks.count(), 1);
+
+    // An empty edit raises nothing and leaves the value as it was.
+    values.clear();
+    f.box->setItemIndex(3);
+    QCOMPARE(f.box->inputIndex, 3);
+    QVERIFY(f.item(3).inputValEdit->isEnabled());
+    QVERIFY(!f.item(2).inputValEdit->isEnabled());
+    QCOMPARE(values.count(), 0);
+    QCOMPARE(f.box->inputVal, u"12"_qs);
+
+    // Typing into the enabled edit reaches the owner.
+    QTest::keyClicks(f.item(3).inputValEdit, "7");
+    QCOMPARE(f.box->inputVal, u"7"_qs);
+    QCOMPARE(values.count(), 1);
+
+    f.box->setItemIndex(0);
+    QCOMPARE(f.box->inputIndex, -1);
+    QVERIFY(!f.item(2).inputValEdit->isEnabled());
+    QVERIFY(!f.item(3).inputValEdit->isEnabled());
+    QVERIFY(!f.item(3).unitLabel->isEnabled());
+}
+
+void TestRadioBox::selectedCaptionColour()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    f.box->setFontColor(Qt::blue);
+    f.box->setSelectFontColor(Qt::red);
+
+    f.box->setItemIndex(1);
+    QCOMPARE(captionColor(f.item(1).captionLabel), QColor(Qt::red));
+    QCOMPARE(captionColor(f.item(0).captionLabel), QColor(Qt::blue));
+
+    f.box->setItemIndex(2);
+    QCOMPARE(captionColor(f.item(2).captionLabel), QColor(Qt::red));
+    QCOMPARE(captionColor(f.item(1).captionLabel), QColor(Qt::blue));
+    QCOMPARE(f.checkedIndex(), 2);
+}
+
+void TestRadioBox::setItemIndexSkipsUnavailable_data()
+{
+    QTest::addColumn<QString>("unavailable");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("0 with choice 0 unavailable selects 1") << "0" << 0 << 1;
+    QTest::newRow("0 with choices 0 and 1 unavailable selects 2") << "0,1" << 0 << 2;
+    QTest::newRow("0 with none available selects nothing") << "0,1,2" << 0 << -1;
+    QTest::newRow("2 unavailable selects the first available") << "0,2" << 2 << 1;
+    QTest::newRow("unavailable index with none available selects nothing") << "0,1,2" << 2 << -1;
+    QTest::newRow("index out of range selects nothing") << "" << 5 << -1;
+}
+
+void TestRadioBox::setItemIndexSkipsUnavailable()
+{
+    QFETCH(QString, unavailable);
+    QFETCH(int, index);
+    QFETCH(int, expected);
+
+    ChoiceSetup setup{{u"a"_qs, u"b"_qs, u"c"_qs}, unavailable};
+    Fixture f(setup);
+    f.box->setItemIndex(index);
+    QCOMPARE(f.box->itemIndex, expected);
+    QCOMPARE(f.checkedIndex(), expected);
+}
+
+void TestRadioBox::noAvailableChoiceKeepsTheSelection()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    f.box->setItemIndex(1);
+    for (int i = 0; i < 3; ++i)
+        f.item(i).radioBtn->setEnabled(false);
+
+    // Never an index past the last choice.
+    f.box->setItemIndex(2);
+    QCOMPARE(f.box->itemIndex, 1);
+    f.box->setItemIndex(0);
+    QCOMPARE(f.box->itemIndex, 1);
+    QCOMPARE(f.checkedIndex(), 1);
+}
+
+void TestRadioBox::clearingTheSelection()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    f.box->setSelectFontColor(Qt::red);
+    f.box->setItemIndex(2);
+    QCOMPARE(f.checkedIndex(), 2);
+
+    f.box->setItemIndex(-1);
+    QCOMPARE(f.box->itemIndex, -1);
+    // Nothing stays checked or coloured once there is no selection.
+    QCOMPARE(f.checkedIndex(), -1);
+    QCOMPARE(captionColor(f.item(2).captionLabel), captionColor(f.item(0).captionLabel));
+    QVERIFY(captionColor(f.item(2).captionLabel) != QColor(Qt::red));
+}
+
+void TestRadioBox::clicksRaiseClickOnce()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    QSignalSpy clicks(f.box, &TRadioBox::clicked);
+
+    QTest::mouseClick(f.item(1).radioBtn, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(f.box->itemIndex, 1);
+    QCOMPARE(f.checkedIndex(), 1);
+    // The click takes the button out of the tab order again.
+    QCOMPARE(f.item(1).radioBtn->focusPolicy() & Qt::TabFocus, 0);
+
+    // The checked button's click changes nothing.
+    QTest::mouseClick(f.item(1).radioBtn, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(f.item(1).radioBtn->isChecked());
+
+    // A caption click selects through the radio button: one event.
+    QTest::mouseClick(f.item(2).captionLabel, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(f.box->itemIndex, 2);
+    QCOMPARE(f.checkedIndex(), 2);
+}
+
+void TestRadioBox::noEventMode()
+{
+    Fixture f(fourChoices());
+    f.box->setSelectFontColor(Qt::red);
+    f.box->setItemIndex(0);
+    f.box->setNoEventMode(true);
+    QSignalSpy clicks(f.box, &TRadioBox::clicked);
+    QSignalSpy values(f.box, &TRadioBox::doubleClicked);
+
+    QTest::mouseClick(f.item(2).captionLabel, Qt::LeftButton);
+    QCOMPARE(f.box->itemIndex, 0);
+    QCOMPARE(f.checkedIndex(), 0);
+
+    // The button itself is checked, but the box does not move its selection.
+    QTest::mouseClick(f.item(3).radioBtn, Qt::LeftButton);
+    QVERIFY(f.item(3).radioBtn->isChecked());
+    QCOMPARE(f.box->itemIndex, 0);
+    QCOMPARE(captionColor(f.item(0).captionLabel), QColor(Qt::red));
+    QCOMPARE(clicks.count(), 0);
+
+    // Selection from code still works; the checked button stays reachable with Tab.
+    f.box->setItemIndex(2);
+    QCOMPARE(f.box->itemIndex, 2);
+    QVERIFY(f.item(2).radioBtn->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(clicks.count(), 0);
+
+    // A value edit still reports its changes.
+    f.box->drawCaptionBoundsRect(2, true);
+    values.clear();
+    QTest::keyClicks(f.item(2).inputValEdit, "3");
+    QCOMPARE(values.count(), 1);
+    QCOMPARE(f.box->inputVal, u"123"_qs);
+}
+
+void TestRadioBox::focusFrameAroundSelectedCaption()
+{
+    Fixture f({{u"a"_qs, u"bb"_qs}});
+    f.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.window))
+        QSKIP("The window cannot be activated on this platform");
+    f.host->setFocus();
+    QVERIFY(f.host->hasFocus());
+
+    QWidget *frame = f.box->focusFrameWidget();
+    QTest::mouseClick(f.item(1).captionLabel, Qt::LeftButton);
+    QCOMPARE(frame->geometry(), f.item(1).captionLabel->geometry().adjusted(-1, -1, 1, 1));
+    QVERIFY(frame->isVisible());
+
+    f.box->ViewFocusRect(false);
+    QVERIFY(!frame->isVisible());
+
+    // Without the focus on the box's parent the frame stays hidden.
+    f.box->setFocus();
+    f.window.setFocus();
+    f.box->ViewFocusRect(true);
+    QVERIFY(!frame->isVisible());
+}
+
+void TestRadioBox::setInputVal()
+{
+    Fixture f(fourChoices());
+    f.box->setItemIndex(2);
+    f.box->setInputVal(u"45"_qs);
+    QCOMPARE(f.item(2).inputValEdit->text(), u"45"_qs);
+    QCOMPARE(f.box->inputVal, u"45"_qs);
+
+    f.box->setInputVal(QString());
+    QCOMPARE(f.box->inputVal, QString());
+    QCOMPARE(f.item(2).inputValEdit->text(), u"45"_qs);
+}
+
+void TestRadioBox::isInList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QList<int>>("members");
+
+    QTest::newRow("single index") << "3" << QList<int>{3};
+    QTest::newRow("empty piece skipped") << "1,,3" << QList<int>{1, 3};
+    QTest::newRow("piece that is no number") << "x,2" << QList<int>{2};
+    QTest::newRow("minus one") << "-1" << QList<int>{};
+    QTest::newRow("empty text") << "" << QList<int>{};
+    QTest::newRow("single that is no number") << "abc" << QList<int>{};
+    QTest::newRow("trailing comma") << "0," << QList<int>{0};
+}
+
+void TestRadioBox::isInList()
+{
+    QFETCH(QString, list);
+    QFETCH(QList<int>, members);
+    for (int i = -1; i < 6; ++i)
+        QCOMPARE(TRadioBox::isInList(i, list), members.contains(i));
+}
+
+void TestRadioBox::layoutFromFixedSizes_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<QSize>>("captions");
+    QTest::addColumn<QList<QPoint>>("radios");
+    QTest::addColumn<QList<QPoint>>("captionPositions");
+    QTest::addColumn<QSize>("panel");
+
+    const int vertical = TGUIComInf::dtVertical;
+    const int horizontal = TGUIComInf::dtHorizontal;
+    QTest::newRow("vertical, three captions 15 high")
+        << vertical << QList<QSize>{{40, 15}, {40, 15}, {40, 15}} << QList<QPoint>{{5, 5}, {5, 23}, {5, 41}}
+        << QList<QPoint>{{22, 5}, {22, 23}, {22, 41}} << QSize(67, 61);
+    QTest::newRow("vertical, caption 16 high") << vertical << QList<QSize>{{40, 16}, {40, 16}}
+                                               << QList<QPoint>{{5, 6}, {5, 25}} << QList<QPoint>{{22, 5}, {22, 24}}
+                                               << QSize(67, 45);
+    QTest::newRow("vertical, caption 14 high") << vertical << QList<QSize>{{40, 14}} << QList<QPoint>{{5, 5}}
+                                               << QList<QPoint>{{22, 5}} << QSize(67, 24);
+    QTest::newRow("vertical, caption 13 high") << vertical << QList<QSize>{{40, 13}, {40, 13}}
+                                               << QList<QPoint>{{5, 5}, {5, 23}} << QList<QPoint>{{22, 5}, {22, 23}}
+                                               << QSize(67, 43);
+    QTest::newRow("vertical, caption 12 high") << vertical << QList<QSize>{{40, 12}} << QList<QPoint>{{5, 5}}
+                                               << QList<QPoint>{{22, 6}} << QSize(67, 25);
+    QTest::newRow("horizontal, captions 40 and 60") << horizontal << QList<QSize>{{40, 15}, {60, 15}}
+                                                    << QList<QPoint>{{5, 5}, {70, 5}} << QList<QPoint>{{22, 5}, {87, 5}}
+                                                    << QSize(155, 25);
+    QTest::newRow("horizontal, caption 16 high") << horizontal << QList<QSize>{{40, 16}} << QList<QPoint>{{5, 6}}
+                                                 << QList<QPoint>{{22, 5}} << QSize(70, 26);
+    QTest::newRow("horizontal, caption 12 high") << horizontal << QList<QSize>{{40, 12}} << QList<QPoint>{{5, 5}}
+                                                 << QList<QPoint>{{22, 6}} << QSize(70, 25);
+}
+
+void TestRadioBox::layoutFromFixedSizes()
+{
+    QFETCH(int, direction);
+    QFETCH(QList<QSize>, captions);
+    QFETCH(QList<QPoint>, radios);
+    QFETCH(QList<QPoint>, captionPositions);
+    QFETCH(QSize, panel);
+
+    QWidget window;
+    auto *box = new TRadioBox(&window);
+    QList<ST_RadioBtnInf> items;
+    for (int i = 0; i < captions.size(); ++i)
+        items << fixedChoice(box, i, captions.at(i));
+    box->setDirectionType(TDirectionType(direction));
+
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items.at(i).radioBtn->pos(), radios.at(i));
+        QCOMPARE(items.at(i).captionLabel->pos(), captionPositions.at(i));
+    }
+    QCOMPARE(box->size(), panel);
+}
+
+void TestRadioBox::layoutDirectInput_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("editLeft");
+    QTest::addColumn<int>("unitLeft");
+    QTest::addColumn<int>("panelWidth");
+
+    QTest::newRow("vertical: edit H after the caption") << int(TGUIComInf::dtVertical) << 67 << 142 << 167;
+    QTest::newRow("horizontal: edit I + H after the caption") << int(TGUIComInf::dtHorizontal) << 70 << 148 << 176;
+}
+
+void TestRadioBox::layoutDirectInput()
+{
+    QFETCH(int, direction);
+    QFETCH(int, editLeft);
+    QFETCH(int, unitLeft);
+    QFETCH(int, panelWidth);
+
+    QWidget window;
+    auto *box = new TRadioBox(&window);
+    const ST_RadioBtnInf item = fixedChoice(box, 0, {40, 15}, 20);
+    box->setDirectionType(TDirectionType(direction));
+
+    QCOMPARE(item.captionLabel->pos(), QPoint(22, 5));
+    QCOMPARE(item.inputValEdit->geometry().left(), editLeft);
+    QCOMPARE(item.inputValEdit->width(), W);
+    QCOMPARE(item.inputValEdit->y(), 5);
+    QCOMPARE(item.unitLabel->x(), unitLeft);
+    QCOMPARE(box->width(), panelWidth);
+}
+
+void TestRadioBox::layoutFromMeasuredSizes_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<bool>("maxCaptionWidth");
+    QTest::addColumn<QString>("refCaption");
+    QTest::addColumn<QString>("refUnit");
+
+    const int vertical = TGUIComInf::dtVertical;
+    const int horizontal = TGUIComInf::dtHorizontal;
+    QTest::newRow("vertical") << vertical << false << QString() << QString();
+    QTest::newRow("horizontal") << horizontal << false << QString() << QString();
+    QTest::newRow("vertical, reference caption without the mode") << vertical << false << u"基準となる長い見出し"_qs
+                                                                   << QString();
+    QTest::newRow("vertical, max caption width") << vertical << true << u"基準となる長い見出し"_qs << u"単位単位"_qs;
+    QTest::newRow("horizontal, max caption width") << horizontal << true << u"基準となる長い見出し"_qs << u"単位単位"_qs;
+}
+
+void TestRadioBox::layoutFromMeasuredSizes()
+{
+    QFETCH(int, direction);
+    QFETCH(bool, maxCaptionWidth);
+    QFETCH(QString, refCaption);
+    QFETCH(QString, refUnit);
+
+    const QStringList captions{u"はい"_qs, u"いいえ"_qs, u"その他"_qs};
+    ChoiceSetup setup{captions, QString(), u"2"_qs, {QString(), QString(), u"1"_qs}, {QString(), QString(), u"ｍｍ"_qs}};
+    QWidget window;
+    auto *box = new TRadioBox(&window);
+    box->setFontSize(Quillet::DEFAULT_FONT_SIZE);
+    box->setDirectInput(setup.directInput);
+    box->setDefaultVal(setup.defaults);
+    box->setInputValUnit(setup.units);
+    box->setInputStyle({u"0"_qs, u"0"_qs, u"1"_qs});
+    box->setAlignStyle({u"0"_qs, u"0"_qs, u"0"_qs});
+    box->setRefCaption(refCaption);
+    box->setRefUnit(refUnit);
+    box->setMaxCapWidthMode(maxCaptionWidth);
+    box->setDirectionType(TDirectionType(direction));
+    box->setItems(captions);
+
+    const int V = 5, H = 5, I = 3;
+    const int frameHeight = measured(box, captions.last()).height() + 2;
+    int x = 0;
+    int widestRight = 0;
+    int rowHeight = 0;
+    int nextTop = 0;
+    for (int i = 0; i < captions.size(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = box->getItem(i, found);
+        QVERIFY(found);
+        // Every caption shows its own text after the layout.
+        QCOMPARE(item.captionLabel->text(), captions.at(i));
+
+        const bool direct = item.inputValEdit != nullptr;
+        // Max caption width mode measures choices without an edit by the reference.
+        const QSize caption = measured(box, maxCaptionWidth && !direct ? refCaption : captions.at(i));
+        const double off = (caption.height() - R) * 0.5 + 0.5;
+        rowHeight = off >= 0 ? caption.height() : R;
+        const int top = direction == TGUIComInf::dtVertical ? V + i * (rowHeight + I) : V;
+        const int captionLeft = direction == TGUIComInf::dtVertical ? H + R + 2 : H + x + R + 2;
+        QCOMPARE(item.radioBtn->pos(), QPoint(captionLeft - R - 2, off >= 0 ? int(top + off) : top));
+        QCOMPARE(item.captionLabel->pos(), QPoint(captionLeft, off >= 0 ? top : int(top - off)));
+
+        const int unitWidth = direct ? measured(box, refUnit.isEmpty() ? u"ｍｍ"_qs : refUnit).width() : 0;
+        if (direction == TGUIComInf::dtVertical) {
+            nextTop = V + (i + 1) * (rowHeight + I);
+            int right = captionLeft + caption.width();
+            if (direct) {
+                QCOMPARE(item.inputValEdit->geometry(), QRect(right + H, top, W, frameHeight));
+                right += H + W;
+                QCOMPARE(item.unitLabel->pos(), QPoint(right + H, top));
+                right += unitWidth + H;
+            }
+            widestRight = std::max(widestRight, right);
+        } else {
+            x = captionLeft + caption.width() + I;
+            if (direct) {
+                QCOMPARE(item.inputValEdit->geometry(), QRect(H + x, V, W, frameHeight));
+                x = H + x + W + I;
+                QCOMPARE(item.unitLabel->pos(), QPoint(H + x, V));
+                x = H + x + unitWidth + I;
+            }
+        }
+        QVERIFY(item.radioBtn->isVisibleTo(&window));
+        QVERIFY(item.captionLabel->isVisibleTo(&window));
+    }
+    if (direction == TGUIComInf::dtVertical)
+        QCOMPARE(box->size(), QSize(widestRight + H, nextTop - I + V));
+    else
+        QCOMPARE(box->size(), QSize(x + H, rowHeight + 2 * V));
+}
+
+void TestRadioBox::emptyBoxKeepsItsSize()
+{
+    TRadioBox box;
+    box.resize(123, 45);
+    box.setVSpace(10);
+    box.setFontSize(20);
+    box.setItems({});
+    QCOMPARE(box.size(), QSize(123, 45));
+
+    // Captions emptied from outside: nothing is laid out, the size stays.
+    box.setItems({u"a"_qs});
+    const QSize built = box.size();
+    box.itemList().clear();
+    box.setHSpace(30);
+    QCOMPARE(box.size(), built);
+}
+
+void TestRadioBox::resizeClearsCaption()
+{
+    TRadioBox box;
+    box.show();
+    box.setCaption(u"Quillet"_qs);
+    box.resize(box.width() + 10, box.height());
+    QCoreApplication::processEvents();
+    QCOMPARE(box.caption(), QString());
+}
+
+void TestRadioBox::publishedProperties()
+{
+    Fixture f({{u"a"_qs, u"b"_qs}});
+    TRadioBox *box = f.box;
+    QCOMPARE(box->property("GUIFontSize").toInt(), 9);
+    QCOMPARE(box->property("GUIFontName").toString(), u"ＭＳ Ｐゴシック"_qs);
+    QCOMPARE(box->property("GUIVSpace").toInt(), 5);
+    QCOMPARE(box->property("GUIHSpace").toInt(), 5);
+    QCOMPARE(box->property("GUIInterval").toInt(), 3);
+    QCOMPARE(box->property("GUIDirectionType").value<TDirectionType>(), TGUIComInf::dtVertical);
+
+    QVERIFY(box->setProperty("GUIItems", QStringList{u"x"_qs, u"y"_qs, u"z"_qs}));
+    QCOMPARE(box->getCount(), 3);
+    QVERIFY(box->setProperty("GUIFontBold", true));
+    QVERIFY(box->font().bold());
+    QVERIFY(box->setProperty("GUIFontColor", QColor(Qt::darkGreen)));
+    QCOMPARE(box->palette().color(QPalette::WindowText), QColor(Qt::darkGreen));
+    QVERIFY(box->setProperty("GUIFontSize", 14));
+    QCOMPARE(box->font().pointSize(), 14);
+    QVERIFY(box->setProperty("GUIDirectionType", QVariant::fromValue(TGUIComInf::dtHorizontal)));
+    bool found = false;
+    // One row: every caption at the same top.
+    QCOMPARE(box->getItem(2, found).captionLabel->y(), box->getItem(0, found).captionLabel->y());
+}
+
+void TestRadioBox::registersOnPalette()
+{
+    Radiobox::Register();
+    const auto page = Quillet::PalettePage(u"Quillet"_qs);
+    const auto it = std::find_if(page.begin(), page.end(),
+                                 [](const auto &entry) { return entry.className == u"Quillet::TRadioBox"_qs; });
+    QVERIFY(it != page.end());
+    QWidget parent;
+    QVERIFY(qobject_cast<TRadioBox *>(it->create(&parent)));
+}
+
+void TestRadioBox::screenshot()
+{
+    const QString sample = u"東京都"_qs;
+    QWidget window;
+    window.setFont(Quillet::defaultFont());
+    auto *box = new TRadioBox(&window);
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        QSKIP("No font with Japanese glyphs is installed");
+
+    box->setSelectFontColor(QColor(0, 0, 192));
+    box->setUnavailable(u"2"_qs);
+    box->setDirectInput(u"3"_qs);
+    box->setDefaultVal({QString(), QString(), QString(), u"120"_qs});
+    box->setInputValUnit({QString(), QString(), QString(), u"ｍｍ"_qs});
+    box->setInputStyle({u"0"_qs, u"0"_qs, u"0"_qs, u"1"_qs});
+    box->setAlignStyle({u"0"_qs, u"0"_qs, u"0"_qs, u"1"_qs});
+    box->setFontSize(Quillet::DEFAULT_FONT_SIZE);
+    box->setItems({sample, u"大阪府"_qs, u"選択できない項目"_qs, u"その他（直接入力）"_qs});
+    box->move(10, 10);
+    window.resize(box->width() + 20, box->height() + 20);
+    window.show();
+    // With the focus on the box's parent the selected caption gets its frame.
+    window.activateWindow();
+    if (QTest::qWaitForWindowActive(&window))
+        window.setFocus();
+    box->setItemIndex(3);
+
+    const QImage image = box->grab().toImage();
+    QVERIFY(!image.isNull());
+    // The caption area holds dark pixels: the glyphs were drawn, not left blank.
+    bool found = false;
+    const QRect caption = box->getItem(0, found).captionLabel->geometry();
+    int dark = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            if (qGray(image.pixel(x * image.width() / box->width(), y * image.height() / box->height())) < 128)
+                ++dark;
+    QVERIFY2(dark > 10, "captions rendered blank");
+
+    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = QDir(dir).absoluteFilePath(u"radiobox.png"_qs);
+    QVERIFY(image.save(path));
+    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+}
+
+QTEST_MAIN(TestRadioBox)
+#include "tst_radiobox.moc"
