@@ -55,6 +55,8 @@ struct HttpClient::Transfer {
     std::int64_t contentLength = -1;
     bool bodyWanted = false; // a 2xx answer, whose body goes to `out`
     std::int64_t count = 0;
+    std::int64_t reported = 0;
+    Clock::time_point lastReport;
 
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDlnow = 0;
@@ -65,6 +67,20 @@ struct HttpClient::Transfer {
     std::exception_ptr handlerError; // a handler threw; it must not cross the C library
 
     void touch() { lastActivity = Clock::now(); }
+
+    bool report()
+    {
+        reported = count;
+        if (!client->m_onWork)
+            return true;
+        try {
+            client->m_onWork(count);
+        } catch (...) {
+            handlerError = std::current_exception();
+            return false;
+        }
+        return true;
+    }
 
     static size_t onHeader(char *data, size_t size, size_t n, void *user)
     {
@@ -111,13 +127,13 @@ struct HttpClient::Transfer {
             return 0;
         }
         t->count += qint64(bytes);
-        if (t->client->m_onWork) {
-            try {
-                t->client->m_onWork(t->count);
-            } catch (...) {
-                t->handlerError = std::current_exception();
+        // The library hands over 16 KB at a time; reporting each piece would make
+        // the GUI's message pumping, not the network, the limit.
+        const Clock::time_point now = Clock::now();
+        if (t->reported == 0 || now - t->lastReport >= std::chrono::milliseconds(t->client->m_workIntervalMs)) {
+            if (!t->report())
                 return 0;
-            }
+            t->lastReport = now;
         }
         // The handler pumps messages, so a cancel click lands here first.
         if (t->client->m_cancel) {
@@ -260,6 +276,9 @@ void HttpClient::perform(const QString &url, QIODevice *out)
                 m_location = QString::fromUtf8(target);
         }
 
+        // The last piece is always reported, so the count ends at what was received.
+        if (!t.cancelled && !t.handlerError && t.count != t.reported)
+            t.report();
         if (t.handlerError)
             std::rethrow_exception(t.handlerError);
         if (t.cancelled)

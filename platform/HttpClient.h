@@ -30,7 +30,7 @@ class HttpClient
 public:
     // Announced body size (0 when the response does not announce one).
     using WorkBeginHandler = std::function<void(std::int64_t size)>;
-    // Bytes of the body received so far.
+    // Bytes of the body received so far (see setWorkInterval).
     using WorkHandler = std::function<void(std::int64_t count)>;
     // Asked before each redirect is followed; false refuses it, and the request
     // then fails with the redirect's own status.
@@ -55,6 +55,9 @@ public:
     int connectTimeout() const { return m_connectTimeoutMs; }
     int readTimeout() const { return m_readTimeoutMs; }
     void setMaxRedirects(int count) { m_maxRedirects = count; }
+    // Shortest time between two work events; the first and the last piece of a
+    // body are always reported.
+    void setWorkInterval(int ms) { m_workIntervalMs = ms; }
 
     // A PEM file of CAs trusted in addition to the system's; taken from
     // NIMBREL_CA_FILE when the client is made. Empty for none.
@@ -91,6 +94,7 @@ private:
     int m_connectTimeoutMs = DefaultTimeoutMs;
     int m_readTimeoutMs = DefaultTimeoutMs;
     int m_maxRedirects = DefaultMaxRedirects;
+    int m_workIntervalMs = 20;
     WorkBeginHandler m_onWorkBegin;
     WorkHandler m_onWork;
     RedirectHandler m_onRedirect;

@@ -274,6 +274,7 @@ void TestHttpClient::cancelFromProgressHandler()
 {
     m_http->serveLarge("/large.bin", 64LL * 1024 * 1024);
     HttpClient client;
+    client.setWorkInterval(0);
     std::int64_t announced = -1;
     int events = 0;
     client.setWorkBeginHandler([&](std::int64_t size) { announced = size; });
