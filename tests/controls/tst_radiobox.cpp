@@ -22,11 +22,11 @@ constexpr int R = Quillet::RADIO_BUTTON_SIZE;
 constexpr int W = Quillet::VALUE_EDIT_WIDTH;
 
 struct ChoiceSetup {
-    QStringList items;
-    QString unavailable;
-    QString directInput;
-    QStringList defaults;
-    QStringList units;
+    QStringList items = {};
+    QString unavailable = {};
+    QString directInput = {};
+    QStringList defaults = {};
+    QStringList units = {};
 };
 
 // A top-level window holding a box, built the way the selector builds one.
