@@ -679,15 +679,15 @@ bool TRadioBox::isInList(int index, const QString &list)
 {
     if (list.isEmpty())
         return false;
-    const auto matches = [index](QStringView piece) {
+    const auto matches = [index](QStringView entry) {
         bool ok = false;
-        const int value = piece.trimmed().toInt(&ok);
+        const int value = entry.trimmed().toInt(&ok);
         return ok && value >= 0 && value == index;
     };
     if (!list.contains(LIST_SEPARATOR))
         return matches(list);
-    const auto pieces = QStringView(list).split(LIST_SEPARATOR, Qt::SkipEmptyParts);
-    return std::any_of(pieces.begin(), pieces.end(), matches);
+    const auto entries = QStringView(list).split(LIST_SEPARATOR, Qt::SkipEmptyParts);
+    return std::any_of(entries.begin(), entries.end(), matches);
 }
 
 void TRadioBox::setCaption(const QString &caption)

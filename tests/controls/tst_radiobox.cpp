@@ -446,8 +446,8 @@ void TestRadioBox::isInList_data()
     QTest::addColumn<QList<int>>("members");
 
     QTest::newRow("single index") << "3" << QList<int>{3};
-    QTest::newRow("empty piece skipped") << "1,,3" << QList<int>{1, 3};
-    QTest::newRow("piece that is no number") << "x,2" << QList<int>{2};
+    QTest::newRow("empty entry skipped") << "1,,3" << QList<int>{1, 3};
+    QTest::newRow("entry that is no number") << "x,2" << QList<int>{2};
     QTest::newRow("minus one") << "-1" << QList<int>{};
     QTest::newRow("empty text") << "" << QList<int>{};
     QTest::newRow("single that is no number") << "abc" << QList<int>{};
