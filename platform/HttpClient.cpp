@@ -127,7 +127,7 @@ struct HttpClient::Transfer {
             return 0;
         }
         t->count += qint64(bytes);
-        // The library hands over 16 KB at a time; reporting each piece would make
+        // The library hands over 16 KB at a time; reporting each block would make
         // the GUI's message pumping, not the network, the limit.
         const Clock::time_point now = Clock::now();
         if (t->reported == 0 || now - t->lastReport >= std::chrono::milliseconds(t->client->m_workIntervalMs)) {
@@ -276,7 +276,7 @@ void HttpClient::perform(const QString &url, QIODevice *out)
                 m_location = QString::fromUtf8(target);
         }
 
-        // The last piece is always reported, so the count ends at what was received.
+        // The last block is always reported, so the count ends at what was received.
         if (!t.cancelled && !t.handlerError && t.count != t.reported)
             t.report();
         if (t.handlerError)

@@ -55,7 +55,7 @@ public:
     int connectTimeout() const { return m_connectTimeoutMs; }
     int readTimeout() const { return m_readTimeoutMs; }
     void setMaxRedirects(int count) { m_maxRedirects = count; }
-    // Shortest time between two work events; the first and the last piece of a
+    // Shortest time between two work events; the first and the last block of a
     // body are always reported.
     void setWorkInterval(int ms) { m_workIntervalMs = ms; }
 
