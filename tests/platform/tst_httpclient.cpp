@@ -33,6 +33,7 @@ private Q_SLOTS:
     void tls_data();
     void tls();
     void caFileFromEnvironment();
+    void certificateForAnotherHostRefused();
     void cancelFromProgressHandler();
     void brokenTransfers_data();
     void brokenTransfers();
@@ -268,6 +269,28 @@ void TestHttpClient::caFileFromEnvironment()
     QCOMPARE(client.caFile(), m_ca->caFile());
     client.get(server.url(QStringLiteral("/file.bin")), out);
     QCOMPARE(out.data(), QByteArray(10, 'e'));
+}
+
+void TestHttpClient::certificateForAnotherHostRefused()
+{
+    // Signed by a trusted CA, but issued to a different name than the one asked for.
+    TestCa other(m_dir.filePath(QStringLiteral("otherhost")), QStringLiteral("Other host CA"), QStringLiteral("DNS:update.example"));
+    QVERIFY2(other.isValid(), qPrintable(other.error()));
+    TestServer server(other);
+    server.serve("/file.bin", QByteArray(10, 'h'));
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    HttpClient client;
+    client.setCaFile(other.caFile());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        client.get(server.url(QStringLiteral("/file.bin")), out);
+        QFAIL("a certificate for another host must be refused");
+    } catch (const EHttpError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("127.0.0.1")), qPrintable(error.message()));
+    }
+    QVERIFY(out.data().isEmpty());
 }
 
 void TestHttpClient::cancelFromProgressHandler()

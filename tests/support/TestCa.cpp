@@ -63,7 +63,7 @@ bool writePem(const QString &path, X509 *cert, EVP_PKEY *key)
 
 } // namespace
 
-TestCa::TestCa(const QString &dir, const QString &commonName)
+TestCa::TestCa(const QString &dir, const QString &commonName, const QString &serverNames)
     : m_dir(dir)
 {
     QDir().mkpath(dir);
@@ -74,6 +74,7 @@ TestCa::TestCa(const QString &dir, const QString &commonName)
         return;
     }
     const QByteArray cn = commonName.toUtf8();
+    const QByteArray names = serverNames.toLatin1();
     Cert ca = makeCert(caKey.get(), cn.constData(), 1);
     X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
     bool ok = addExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE")
@@ -84,7 +85,7 @@ TestCa::TestCa(const QString &dir, const QString &commonName)
     Cert server = makeCert(serverKey.get(), "127.0.0.1", 2);
     X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get()));
     ok = ok && addExtension(server.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
-         && addExtension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
+         && addExtension(server.get(), ca.get(), NID_subject_alt_name, names.constData())
          && addExtension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth")
          && addExtension(server.get(), ca.get(), NID_authority_key_identifier, "keyid:always")
          && X509_sign(server.get(), caKey.get(), EVP_sha256()) > 0;

@@ -10,7 +10,9 @@ namespace testsupport {
 class TestCa
 {
 public:
-    explicit TestCa(const QString &dir, const QString &commonName = QStringLiteral("Nimbrel Test CA"));
+    // `serverNames`: the server certificate's subject alternative names.
+    explicit TestCa(const QString &dir, const QString &commonName = QStringLiteral("Nimbrel Test CA"),
+                    const QString &serverNames = QStringLiteral("IP:127.0.0.1,DNS:localhost"));
 
     bool isValid() const { return m_valid; }
     QString error() const { return m_error; }
