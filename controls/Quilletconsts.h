@@ -31,3 +31,52 @@ inline QFont defaultFont()
 }
 
 } // namespace Quillet
+
+// Texts of the structure text read by CStructFormatManager. Every tag test is
+// "<" followed by a keyword (or "</" and the keyword); nothing here is
+// localised, since the structure texts are written against these exact bytes.
+// Each unit that includes this header gets its own copy, built when the unit
+// is initialised.
+namespace Quillet::StructText {
+
+const QString TAG_OPEN = QStringLiteral("<");
+const QString TAG_CLOSE = QStringLiteral(">");
+const QString SLASH = QStringLiteral("/");
+const QString BLANK = QStringLiteral(" ");
+const QString EQUAL = QStringLiteral("=");
+const QString QUOTE = QStringLiteral("\"");
+const QString COMMENT = QStringLiteral(";");
+const QString COMMA = QStringLiteral(",");
+const QString CRLF = QStringLiteral("\r\n");
+
+// Node block and node lines.
+const QString RG = QStringLiteral("rg");
+const QString CAP = QStringLiteral("cap");
+const QString UAB = QStringLiteral("uab");
+const QString INPIDX = QStringLiteral("inpidx");
+const QString INPDEF = QStringLiteral("inpdef");
+const QString TNID = QStringLiteral("tnid");
+const QString VAL = QStringLiteral("val");
+const QString DRTINP = QStringLiteral("drtinp");
+const QString INPUNIT = QStringLiteral("inpunit");
+const QString INPALIGN = QStringLiteral("inpalign");
+const QString INPSTYLE = QStringLiteral("inpstyle");
+
+// Level block.
+const QString ATTR = QStringLiteral("attr");
+const QString LV = QStringLiteral("lv");
+const QString BDT = QStringLiteral("bdt");
+const QString BCPT = QStringLiteral("bcpt");
+const QString BOS = QStringLiteral("bos");
+const QString BAT = QStringLiteral("bat");
+
+// Common block.
+const QString COMM = QStringLiteral("comm");
+const QString COMCP = QStringLiteral("comcp");
+const QString COMVL = QStringLiteral("comvl");
+const QString MCWM = QStringLiteral("mcwm");
+
+// Node-id block.
+const QString TNCLST = QStringLiteral("tnclst");
+
+} // namespace Quillet::StructText

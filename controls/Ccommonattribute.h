@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Attributes that hold for every level of a selector: the common values "a"
+// to "z" and the maximum-caption-width mode.
+class CCommonAttribute
+{
+public:
+    CCommonAttribute();
+
+    // Letters "a" to "z", either case; any other character is ignored.
+    void setVal(char letter, const QString &text);
+    void setMaxCapWidthMode(bool on) { maxCapWidthMode = on; }
+    bool getMaxCapWidthMode() const { return maxCapWidthMode; }
+
+    // For inspection only; the library itself never reads the values.
+    QString val(char letter) const;
+
+private:
+    QStringList vals;
+    bool maxCapWidthMode = false;
+};

@@ -1,0 +1,104 @@
+#include "Cjokencombinationmanager.h"
+
+#include "Ctreenodeitem.h"
+#include "Quilletconsts.h"
+
+#include <QTreeWidget>
+
+#include <vector>
+
+namespace {
+bool isAvailable(const QTreeWidgetItem *node)
+{
+    const CTreeNodeItem *item = CTreeNodeItem::fromNode(node);
+    return !item || !item->isUnavailable();
+}
+}
+
+CJokenCombinationManager::CJokenCombinationManager(QTreeWidget *view)
+    : view(view)
+{
+}
+
+CJokenCombinationManager::~CJokenCombinationManager() = default;
+
+bool CJokenCombinationManager::rebuildCombinations()
+{
+    combiList.clear();
+    if (view) {
+        const int count = view->topLevelItemCount();
+        for (int i = 0; i < count; ++i)
+            collectLeafPaths(view->topLevelItem(i), QString::number(i));
+    }
+    // Iteration starts again with beginCombiList.
+    cursor = combiList.size();
+    return true;
+}
+
+// Depth first with an explicit stack, since a structure text may nest deeper
+// than the call stack would like. One path buffer serves all frames: each
+// frame only remembers where its own part of the path ends.
+void CJokenCombinationManager::collectLeafPaths(QTreeWidgetItem *top, const QString &topIndex)
+{
+    struct Frame {
+        QTreeWidgetItem *node;
+        qsizetype pathLength;
+        int next;
+    };
+    if (!isAvailable(top))
+        return;
+    QString path = topIndex;
+    std::vector<Frame> stack;
+    stack.push_back({top, path.size(), 0});
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        path.truncate(frame.pathLength);
+        if (frame.node->childCount() == 0) {
+            combiList.append(path);
+            stack.pop_back();
+            continue;
+        }
+        if (frame.next >= frame.node->childCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const int index = frame.next++;
+        QTreeWidgetItem *child = frame.node->child(index);
+        if (!isAvailable(child))
+            continue;
+        path += Quillet::StructText::COMMA;
+        path += QString::number(index);
+        stack.push_back({child, path.size(), 0});
+    }
+}
+
+void CJokenCombinationManager::beginCombiList()
+{
+    cursor = 0;
+}
+
+void CJokenCombinationManager::nextCombiList()
+{
+    if (cursor < combiList.size())
+        ++cursor;
+}
+
+bool CJokenCombinationManager::isEndCombiList() const
+{
+    return cursor >= combiList.size();
+}
+
+QString CJokenCombinationManager::getCombiList() const
+{
+    return cursor < combiList.size() ? combiList.at(cursor) : QString();
+}
+
+QString CJokenCombinationManager::getCombiList(int index) const
+{
+    return index >= 0 && index < combiList.size() ? combiList.at(index) : QString();
+}
+
+int CJokenCombinationManager::getCombiCount() const
+{
+    return int(combiList.size());
+}

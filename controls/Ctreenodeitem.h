@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTreeWidgetItem;
+
+// What the structure text says about one node of the selector's tree. The
+// record rides in the tree node's data; CStructFormatManager owns it.
+class CTreeNodeItem
+{
+public:
+    CTreeNodeItem();
+    ~CTreeNodeItem();
+    CTreeNodeItem(const CTreeNodeItem &) = delete;
+    CTreeNodeItem &operator=(const CTreeNodeItem &) = delete;
+
+    void setId(const QString &text) { id = text; }
+    QString getId() const { return id; }
+    void setCaption(const QString &text) { caption = text; }
+    QString getCaption() const { return caption; }
+
+    void setUnavailable(bool on) { unavailable = on; }
+    bool isUnavailable() const { return unavailable; }
+    void setDirectInput(bool on) { directInput = on; }
+    bool isDirectInput() const { return directInput; }
+
+    void setInputValUnit(const QString &text) { inputValUnit = text; }
+    QString getInputValUnit() const { return inputValUnit; }
+    void setInputIndex(int index) { inputIndex = index; }
+    int getInputIndex() const { return inputIndex; }
+    void setDefaultVal(const QString &text) { defaultVal = text; }
+    QString getDefaultVal() const { return defaultVal; }
+
+    // Letters "a" to "z", either case; any other character is ignored.
+    void setVal(char letter, const QString &text);
+    QString getVal(char letter) const;
+
+    // Appends the non-empty entries of a comma-separated text; the list is
+    // created on the first non-empty text only, so null means "never set".
+    void setUnavailableList(const QString &text);
+    const QStringList *getUnavailableList() const { return unavailableList.get(); }
+
+    void setNodeIndex(int index) { nodeIndex = index; }
+    int getNodeIndex() const { return nodeIndex; }
+
+    void setAlignStyle(const QString &text) { alignStyle = text; }
+    QString getAlignStyle() const { return alignStyle; }
+    void setInputStyle(const QString &text) { inputStyle = text; }
+    QString getInputStyle() const { return inputStyle; }
+
+    // The record carried by a tree node, or null for a node that has none.
+    static CTreeNodeItem *fromNode(const QTreeWidgetItem *node);
+    // Hangs the record on the node; the node does not own it.
+    void attachTo(QTreeWidgetItem *node);
+
+    // Entry of a letter in the value lists (0 for "a"), or -1 for no letter.
+    static int letterIndex(char letter);
+    static constexpr int LETTER_COUNT = 26;
+
+private:
+    QString id;
+    QString caption;
+    bool unavailable = false;
+    bool directInput = false;
+    QString inputValUnit;
+    int inputIndex = -1;
+    QString defaultVal;
+    QStringList vals;
+    std::unique_ptr<QStringList> unavailableList;
+    int nodeIndex = -1;
+    QString alignStyle = QStringLiteral("0");
+    QString inputStyle = QStringLiteral("0");
+};
