@@ -138,4 +138,4 @@ void TestTMainForm::headerClientSettings()
 }
 
 QTEST_MAIN(TestTMainForm)
-#include "tst_nimbrelmainform.moc"
+#include "tst_tmainform.moc"
