@@ -2,12 +2,22 @@
 
 #include "CCommonLog.h"
 #include "Tdownloadform.h"
+#include "Twaitfindlg.h"
 
 #include <common/Processmodule.h>
 #include <common/SharedFileNames.h>
 #include <platform/Application.h>
 #include <platform/FileOps.h>
 #include <platform/IniFile.h>
+#include <platform/MessageBox.h>
+#include <platform/Processes.h>
+#include <platform/TextFile.h>
+#include <platform/Windows.h>
+
+#include <QLabel>
+#include <QThread>
+
+#include <algorithm>
 
 namespace Nimbrel {
 
@@ -16,7 +26,19 @@ using platform::Application;
 
 namespace {
 const QString ErrorLogName = QStringLiteral("nimbrel_errorlog.txt");
+const QString NoticeViewerExe = QStringLiteral("Dududododire.exe");
+
+void sleepMs(unsigned long ms)
+{
+    QThread::msleep(ms);
 }
+
+// Caption of the update checker's own boxes: its executable's file name.
+QString ownExeName()
+{
+    return platform::extractFileName(Application::instance()->exeName());
+}
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent)
     : QWidget(parent)
@@ -70,6 +92,195 @@ bool TMainForm::DownloadTo(const QString &savePath, const QString &url)
 void TMainForm::IdHTTPHeaderRedirect(QObject *, QString &dest, int &, bool &handled, QString &)
 {
     handled = !dest.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+}
+
+bool TMainForm::IsProductTarget() const
+{
+    return current && IsProductExecutable(current->getTargetExe());
+}
+
+void TMainForm::DetectProductEdition()
+{
+    const QString installDir = platform::extractFilePath(platform::excludeTrailingPathDelimiter(appDir));
+    edition = DetectEdition(installDir + SFN::BinFolder, true);
+}
+
+QString TMainForm::ServerFolder() const
+{
+    const bool test = platform::fileExists(appDir + SFN::TestMode);
+    if (GetEdition() == SFN::EditionV2Tarn)
+        return test ? SFN::ServerTestV2Tarn : SFN::ServerProductV2Tarn;
+    if (GetEdition() == SFN::EditionV2Vesk)
+        return test ? SFN::ServerTestV2Vesk : SFN::ServerProductV2Vesk;
+    return test ? SFN::ServerTestV2 : SFN::ServerProductV2;
+}
+
+bool TMainForm::CheckFlagVersion()
+{
+    if (!IsProductTarget())
+        return false;
+    TDownloadForm form(this);
+    form.SetTimeouts(downloadConnectTimeoutMs, downloadReadTimeoutMs);
+    form.SetDownloadSaveFile(appDir + SFN::FlagVersionFile);
+    form.SetVisible(false);
+    const QString url = (latest ? latest->getRootPath() : QString()) + ServerFolder() + SFN::FlagVersionFile;
+
+    QString flag = QStringLiteral("0");
+    if (form.Download(url)) {
+        const QStringList lines = platform::readTextLines(appDir + SFN::FlagVersionFile);
+        if (lines.isEmpty())
+            return true;
+        flag = lines.first();
+        flag.remove(u' ');
+        flag.remove(QChar(0x3000));
+    }
+    return CompareVersions(current->getVer(), flag) < 0;
+}
+
+bool TMainForm::CloseProgramWindow(const QString &name)
+{
+    const qint64 pid = platform::findProcess(name, Qt::CaseInsensitive);
+    if (pid == 0)
+        return false;
+    const QList<platform::WindowInfo> windows = platform::topLevelWindows(pid);
+    const auto main = std::find_if(windows.begin(), windows.end(),
+                                   [](const platform::WindowInfo &w) { return w.owner == 0 && w.visible; });
+    if (main == windows.end())
+        return false;
+    platform::WindowId target = main->id;
+    // A program showing a dialog only listens to it.
+    if (const platform::WindowId popup = platform::enabledPopup(target))
+        target = popup;
+    platform::bringToFront(target);
+    platform::closeWindowPolitely(target);
+    sleepMs(300);
+    return true;
+}
+
+bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
+{
+    KillProcessByName(SFN::LauncherRunCopyExe);
+    sleepMs(200);
+    // An installer may run as two processes of one name: stop each name twice.
+    KillProcessByName(manager->getInstallerTmpName());
+    sleepMs(200);
+    KillProcessByName(manager->getInstallerTmpName());
+    sleepMs(200);
+    KillProcessByName(manager->getVersionedTmpName());
+    sleepMs(200);
+    KillProcessByName(manager->getVersionedTmpName());
+
+    const QString target = current ? current->getTargetExe() : QString();
+    if (target == SFN::ProductExeV2 || target == SFN::ProductExeV2Tarn || target == SFN::ProductExeV2Vesk) {
+        KillProcessByName(target);
+    } else {
+        const QString installDir = platform::expandFileName(appDir + QStringLiteral(".."));
+        const QString workbookPart = current ? current->getWorkbookNamePart() : QStringLiteral(".x");
+        if (!FindFileContaining(installDir, workbookPart).isEmpty()) {
+            // The tool's workbook may be open in the spreadsheet program: close it politely.
+            for (int pass = 0; pass < MaxWindowClosePasses && CloseProgramWindow(SFN::ExcelExe); ++pass) {
+            }
+        } else {
+            sleepMs(300);
+            KillProcessByName(platform::changeFileExt(target, QStringLiteral(".exe")));
+        }
+    }
+
+    const QString installerName = manager->getInstallerFileName();
+    TDownloadForm form(this);
+    form.SetTimeouts(downloadConnectTimeoutMs, downloadReadTimeoutMs);
+    form.SetDownloadSaveFile(appDir + installerName);
+    form.SetVisible(true);
+    // A name from the server that is not a plain file name is never written.
+    const bool downloaded = platform::isBareFileName(installerName) && form.Download(manager->getInstallerUrl());
+    if (downloaded) {
+        Application::instance()->messageBox(
+            QStringLiteral("ダウンロードが完了しました。\r\n続けてインストールを開始します。"), QStringLiteral("ダウンロード完了"),
+            platform::mb::MB_OK | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TOPMOST);
+        return true;
+    }
+    if (form.GetFailureReason() == TDownloadForm::Failed || !platform::isBareFileName(installerName)) {
+        Application::instance()->messageBox(QStringLiteral("インストーラのダウンロードに失敗しました。\r\n"
+                                                           "インターネットに接続されているか確認し、\r\n再度実行してください。"),
+                                            ownExeName(), platform::mb::MB_OK);
+    }
+    return false;
+}
+
+void TMainForm::RunUpdate()
+{
+    if (!PrepareAndDownloadInstaller(latest.get()))
+        return;
+    if (!WaitDududododireEnd(this))
+        return;
+    HandOver(current.get(), SFN::NewVersionIni);
+    Application::instance()->terminate();
+    Application::instance()->processMessages();
+}
+
+void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
+{
+    Application *app = Application::instance();
+    const QString runCopy = appDir + SFN::LauncherRunCopyExe;
+    if (platform::copyFileReplacing(appDir + SFN::LauncherExe, runCopy)) {
+        // The launcher run copy is started directly, with the version file's bare
+        // name as its one argument; no command interpreter takes part.
+        platform::StartOptions hidden;
+        hidden.show = platform::ShowMode::Hidden;
+        platform::startProgram(runCopy, name.isEmpty() ? QStringList() : QStringList{name}, hidden);
+        app->terminate();
+        app->processMessages();
+        return;
+    }
+
+    app->messageBox(QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+                    ownExeName(), platform::mb::MB_OK | platform::mb::MB_TOPMOST);
+    if (IsProductTarget()) {
+        platform::startProgram(appDir + SFN::DataKitUpdaterExe);
+    } else if (manager && platform::isBareFileName(manager->getTargetExe())) {
+        const QString installDir = platform::includeTrailingPathDelimiter(platform::expandFileName(appDir + QStringLiteral("..")));
+        platform::startProgram(installDir + manager->getTargetExe());
+    }
+    app->terminate();
+}
+
+void TMainForm::SetCurrent(std::unique_ptr<CVersionIniManager> file)
+{
+    current = std::move(file);
+}
+
+void TMainForm::SetLatest(std::unique_ptr<CVersionIniManager> file)
+{
+    latest = std::move(file);
+}
+
+void KillProcessByName(const QString &name)
+{
+    const qint64 pid = platform::findProcess(name, Qt::CaseSensitive);
+    if (pid != 0)
+        platform::terminateProcess(pid);
+}
+
+bool IsProcessRunning(const QString &name)
+{
+    return platform::isProcessRunning(name, Qt::CaseInsensitive);
+}
+
+bool WaitDududododireEnd(QWidget *owner)
+{
+    TWaitFinDlg dialog(owner);
+    dialog.CancelFlag = false;
+    dialog.Label1->setText(QStringLiteral("お知らせの確認の終了をまっています。"));
+    dialog.show();
+    for (;;) {
+        Application::instance()->processMessages();
+        if (dialog.CancelFlag)
+            return false;
+        if (!IsProcessRunning(NoticeViewerExe))
+            break;
+        sleepMs(200);
+    }
+    return true;
 }
 
 void TMainForm::SetDownloadTimeouts(int connectMs, int readMs)

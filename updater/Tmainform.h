@@ -30,6 +30,28 @@ public:
     // A hidden download of `url` into `savePath`; true when the file was written.
     bool DownloadTo(const QString &savePath, const QString &url);
 
+    // Mode, edition and the server's flag version.
+    bool IsProductTarget() const;
+    void DetectProductEdition();
+    QString GetEdition() const { return edition; }
+    QString ServerFolder() const;
+    bool CheckFlagVersion();
+
+    // Sends a close request to the program's visible main window, or to the
+    // dialog it shows; false when the program runs no such window.
+    bool CloseProgramWindow(const QString &name);
+
+    // Installer download and hand-over to the launcher run copy.
+    bool PrepareAndDownloadInstaller(const CVersionIniManager *manager);
+    void RunUpdate();
+    void HandOver(const CVersionIniManager *manager, const QString &name);
+
+    // The installed and the latest version file (the run loads them; tests too).
+    void SetCurrent(std::unique_ptr<CVersionIniManager> file);
+    void SetLatest(std::unique_ptr<CVersionIniManager> file);
+    const CVersionIniManager *GetCurrent() const { return current.get(); }
+    const CVersionIniManager *GetLatest() const { return latest.get(); }
+
     // Redirects of the header client: every one except to an error page.
     void IdHTTPHeaderRedirect(QObject *sender, QString &dest, int &numRedirect, bool &handled, QString &method);
 
@@ -52,5 +74,18 @@ protected:
     int downloadConnectTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
     int downloadReadTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
 };
+
+// Ends the first process whose executable name equals `name` exactly; one per call.
+void KillProcessByName(const QString &name);
+// Whether a process whose executable name equals `name`, ignoring case, runs.
+bool IsProcessRunning(const QString &name);
+// Shows the wait dialog until the notice viewer has ended (true) or the user
+// cancels (false).
+bool WaitDududododireEnd(QWidget *owner);
+
+// Close requests sent to a program's windows before the installer download give
+// up after this many passes: a program that keeps a window open is left running
+// and the download goes on.
+inline constexpr int MaxWindowClosePasses = 100;
 
 } // namespace Nimbrel

@@ -3,18 +3,17 @@
 #include <platform/Processes.h>
 #include <platform/Windows.h>
 #include <tests/support/TestSupport.h>
+#include <tests/support/VirtualDisplay.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
 #include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -42,10 +41,10 @@ bool closeProgramWindow(const QString &exeName)
     return true;
 }
 
-// The X server and the window programs die with this test even when it crashes.
+// The window programs die with this test even when it crashes.
 void dieWithTest(QProcess &process)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    testsupport::VirtualDisplay::dieWithTest(process);
 }
 
 QStringList logLines(const QString &path)
@@ -84,10 +83,9 @@ private:
     QProcess *startWindowProgram(const QString &exeName, const QStringList &options);
     QString readyLine() const;
 
-    QProcess m_xvfb;
+    testsupport::VirtualDisplay m_x;
     QString m_display;
     QString m_skipReason;
-    QByteArray m_savedDisplay;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_log;
     QList<QProcess *> m_programs;
@@ -95,47 +93,15 @@ private:
 
 void TestWindows::initTestCase()
 {
-    m_savedDisplay = qgetenv("DISPLAY");
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        m_skipReason = QStringLiteral("Xvfb is not installed (package xvfb)");
-        return;
-    }
-    dieWithTest(m_xvfb);
-    // -displayfd lets the server pick a free display number and report it when it accepts clients.
-    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("800x600x24")});
-    if (!m_xvfb.waitForStarted(5000)) {
-        m_skipReason = QStringLiteral("Xvfb did not start: ") + m_xvfb.errorString();
-        return;
-    }
-    QByteArray number;
-    testsupport::waitFor([&] {
-        number += m_xvfb.readAllStandardOutput();
-        return number.contains('\n') || m_xvfb.state() != QProcess::Running;
-    }, 10000);
-    number = number.trimmed();
-    if (number.isEmpty()) {
-        m_skipReason = QStringLiteral("Xvfb reported no display: ") + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
-        m_xvfb.kill();
-        m_xvfb.waitForFinished();
-        return;
-    }
-    m_display = u':' + QString::fromLatin1(number);
-    qputenv("DISPLAY", m_display.toLatin1());
+    if (m_x.start())
+        m_display = m_x.display();
+    else
+        m_skipReason = m_x.skipReason();
 }
 
 void TestWindows::cleanupTestCase()
 {
-    if (m_xvfb.state() != QProcess::NotRunning) {
-        m_xvfb.kill();
-        m_xvfb.waitForFinished();
-    }
-    if (m_savedDisplay.isNull())
-        qunsetenv("DISPLAY");
-    else
-        qputenv("DISPLAY", m_savedDisplay);
+    m_x.stop();
 }
 
 void TestWindows::init()
