@@ -1,16 +1,64 @@
 #include <updater/CCommonLog.h>
 #include <updater/Tmainform.h>
 
+#include <common/Processmodule.h>
 #include <platform/Application.h>
+#include <platform/Processes.h>
 #include <platform/ScriptedMessageBox.h>
+#include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
+#include <tests/support/VirtualDisplay.h>
 
 #include <QtTest>
+
+#include <memory>
 
 using Nimbrel::TMainForm;
 using testsupport::Installation;
 using testsupport::TestServer;
+
+namespace {
+
+const QString ToolExe = QStringLiteral("Kavtor_AB12345678.exe");
+
+std::unique_ptr<CVersionIniManager> versionFile(const Installation &inst, const QString &name, const QStringList &keyValues)
+{
+    inst.writeVersionIni(name, keyValues);
+    return std::make_unique<CVersionIniManager>(inst.appDir() + name);
+}
+
+// Starts the stand-in program as `name` from a folder of its own; waits until it runs.
+qint64 startStandIn(const Installation &inst, const QString &name, const QStringList &args = {QStringLiteral("--stay")})
+{
+    static int n = 0;
+    const QString path = inst.root() + QStringLiteral("running%1/").arg(++n) + name;
+    inst.installFake(path);
+    const int before = int(inst.started().size());
+    const qint64 pid = platform::startProgram(path, args);
+    testsupport::waitFor([&] { return inst.started().size() > before; });
+    return pid;
+}
+
+int runningCount(const QString &name)
+{
+    int count = 0;
+    const QList<platform::ProcessEntry> processes = platform::processSnapshot();
+    for (const platform::ProcessEntry &p : processes)
+        count += p.exeName == name;
+    return count;
+}
+
+QStringList startedNames(const Installation &inst)
+{
+    QStringList names;
+    const auto started = inst.started();
+    for (const auto &s : started)
+        names << s.exe;
+    return names;
+}
+
+} // namespace
 
 class TestTMainForm : public QObject
 {
@@ -27,9 +75,25 @@ private Q_SLOTS:
     void downloadTo();
     void headerClientSettings();
 
+    void flagVersion_data();
+    void flagVersion();
+    void flagVersionNotAskedInToolMode();
+    void killProcessByName();
+    void prepareStopsProgramsAndDownloads_data();
+    void prepareStopsProgramsAndDownloads();
+    void prepareReportsFailedDownload_data();
+    void prepareReportsFailedDownload();
+    void handOverStartsRunCopy_data();
+    void handOverStartsRunCopy();
+    void handOverCopyFailure_data();
+    void handOverCopyFailure();
+    void updateFromDownloadToProductStart();
+    void closeProgramWindow();
+
 private:
     platform::ScriptedMessageBox m_boxes;
     TestServer m_server;
+    int m_row = 0;
 };
 
 void TestTMainForm::initTestCase()
@@ -135,6 +199,378 @@ void TestTMainForm::headerClientSettings()
     // A redirect to the error page is not followed.
     QVERIFY_THROWS_EXCEPTION(platform::EHttpError, client.head(m_server.url(QStringLiteral("/moved.ini"))));
     QCOMPARE(client.responseCode(), 302);
+}
+
+void TestTMainForm::flagVersion_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QByteArray>("flag"); // null: not on the server
+    QTest::addColumn<QString>("product"); // product executable in bin/, or ""
+    QTest::addColumn<bool>("testMode");
+    QTest::addColumn<bool>("mandatory");
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("blanks and full-width blanks removed") << "1.9" << QByteArray(" 2.0\xE3\x80\x80\r\n") << "Pellion2.exe" << false << true << "dif/product/";
+    QTest::newRow("a tab stays and is compared") << "1.9" << QByteArray("1.9\t\r\n") << "Pellion2.exe" << false << true << "dif/product/";
+    QTest::newRow("equal is not mandatory") << "2.0" << QByteArray("2.0\r\n") << "Pellion2.exe" << false << false << "dif/product/";
+    QTest::newRow("compared as text: 1.10 is below 1.9") << "1.10" << QByteArray("1.9\r\n") << "Pellion2.exe" << false << true << "dif/product/";
+    QTest::newRow("zero-byte file is mandatory") << "99.0" << QByteArray("") << "Pellion2.exe" << false << true << "dif/product/";
+    QTest::newRow("empty first line is not") << "1.0" << QByteArray("\r\n9.0\r\n") << "Pellion2.exe" << false << false << "dif/product/";
+    QTest::newRow("blanks only is not") << "1.0" << QByteArray("  \xE3\x80\x80\r\n") << "Pellion2.exe" << false << false << "dif/product/";
+    QTest::newRow("failed download counts as 0") << "1.0" << QByteArray() << "Pellion2.exe" << false << false << "dif/product/";
+    QTest::newRow("failed download, installed below 0") << "-1" << QByteArray() << "Pellion2.exe" << false << true << "dif/product/";
+    QTest::newRow("TEST_MODE with V2") << "1.0" << QByteArray("2.0") << "Pellion2.exe" << true << true << "dif/test/";
+    QTest::newRow("TEST_MODE with Vesk") << "1.0" << QByteArray("2.0") << "Pellion2Vesk.exe" << true << true << "dif_v2vesk/test/";
+    QTest::newRow("TEST_MODE with Tarn") << "1.0" << QByteArray("2.0") << "Pellion2Tarn.exe" << true << true << "dif_v2tarn/test/";
+    QTest::newRow("Vesk release folder") << "1.0" << QByteArray("2.0") << "Pellion2Vesk.exe" << false << true << "dif_v2vesk/product/";
+    QTest::newRow("Tarn release folder") << "1.0" << QByteArray("2.0") << "Pellion2Tarn.exe" << false << true << "dif_v2tarn/product/";
+    QTest::newRow("no product executable") << "1.0" << QByteArray("2.0") << "" << false << true << "dif/product/";
+}
+
+void TestTMainForm::flagVersion()
+{
+    QFETCH(QString, installed);
+    QFETCH(QByteArray, flag);
+    QFETCH(QString, product);
+    QFETCH(bool, testMode);
+    QFETCH(bool, mandatory);
+    QFETCH(QString, folder);
+
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    if (!product.isEmpty())
+        testsupport::writeFile(inst.binDir() + product, "x");
+    if (testMode)
+        inst.writeApp(QStringLiteral("TEST_MODE"), QByteArray());
+    const std::string root = "/row" + std::to_string(++m_row) + "/";
+    const std::string flagPath = root + folder.toStdString() + "FLAG_VERSION_FILE";
+    if (!flag.isNull())
+        m_server.serve(flagPath, flag);
+
+    TMainForm form;
+    form.SetDownloadTimeouts(2000, 2000);
+    // The installed file's root path is never used for the flag.
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                {QStringLiteral("ver=") + installed, QStringLiteral("target_exe=Pellion2.exe"),
+                                 QStringLiteral("rootpath=http://127.0.0.1:1/")}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                               {QStringLiteral("ver=9.9"), QStringLiteral("rootpath=") + m_server.url(QString::fromStdString(root))}));
+    m_boxes.clear();
+    form.DetectProductEdition();
+    QCOMPARE(m_boxes.count(), product.isEmpty() ? 1 : 0);
+
+    QCOMPARE(form.ServerFolder(), folder);
+    QCOMPARE(form.CheckFlagVersion(), mandatory);
+    QCOMPARE(m_server.requestCount(QString::fromStdString(flagPath)), 1);
+    QCOMPARE(inst.appHas(QStringLiteral("FLAG_VERSION_FILE")), !flag.isNull());
+}
+
+void TestTMainForm::flagVersionNotAskedInToolMode()
+{
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("ver="), QStringLiteral("target_exe=") + ToolExe}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"), {QStringLiteral("rootpath=") + m_server.url(QStringLiteral("/"))}));
+    const int before = int(m_server.requests().size());
+    QVERIFY(!form.CheckFlagVersion());
+    QCOMPARE(m_server.requests().size(), before);
+    QCOMPARE(form.ServerFolder(), QStringLiteral("dif/product/"));
+}
+
+void TestTMainForm::killProcessByName()
+{
+    Installation inst;
+    startStandIn(inst, QStringLiteral("Setup.tmp"));
+    startStandIn(inst, QStringLiteral("Setup.tmp"));
+    QTRY_COMPARE(runningCount(QStringLiteral("Setup.tmp")), 2);
+
+    QVERIFY(Nimbrel::IsProcessRunning(QStringLiteral("SETUP.TMP")));
+    Nimbrel::KillProcessByName(QStringLiteral("setup.tmp")); // the name must match exactly
+    QTest::qWait(100);
+    QCOMPARE(runningCount(QStringLiteral("Setup.tmp")), 2);
+
+    Nimbrel::KillProcessByName(QStringLiteral("Setup.tmp"));
+    QTRY_COMPARE(runningCount(QStringLiteral("Setup.tmp")), 1);
+    Nimbrel::KillProcessByName(QStringLiteral("Setup.tmp"));
+    QTRY_COMPARE(runningCount(QStringLiteral("Setup.tmp")), 0);
+    QVERIFY(!Nimbrel::IsProcessRunning(QStringLiteral("Setup.tmp")));
+    Nimbrel::KillProcessByName(QStringLiteral("Setup.tmp")); // nothing left: nothing happens
+}
+
+void TestTMainForm::prepareStopsProgramsAndDownloads_data()
+{
+    QTest::addColumn<QString>("installedTarget");
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<QString>("installerPath"); // on the server, under /inst/p/
+    QTest::addColumn<QStringList>("stopped");
+    QTest::addColumn<QStringList>("kept");
+
+    const QString product = QStringLiteral("Pellion2.exe");
+    const QStringList always{QStringLiteral("halvern_org.exe"), QStringLiteral("Setup.tmp"), QStringLiteral("Setup.tmp"),
+                             QStringLiteral("Setup_9_1.tmp"), QStringLiteral("Setup_9_1.tmp")};
+    QTest::newRow("product mode stops the product, not the tool")
+        << product << false << "Setup_9_1.exe" << (always + QStringList{product}) << QStringList{ToolExe};
+    const QStringList toolTmps{QStringLiteral("halvern_org.exe"), QStringLiteral("Setup.tmp"), QStringLiteral("Setup.tmp"),
+                               QStringLiteral("Setup(9.1).tmp"), QStringLiteral("Setup(9.1).tmp")};
+    QTest::newRow("data-tool mode stops the tool, not the product")
+        << ToolExe << false << "Setup(9.1).exe" << (toolTmps + QStringList{ToolExe}) << QStringList{product};
+    // Without a display no spreadsheet window can be found: the loop ends at once
+    // and the tool itself is left alone, its workbook being open.
+    QTest::newRow("data-tool mode with the workbook present leaves the tool")
+        << ToolExe << true << "Setup(9.1).exe" << toolTmps << QStringList{product, ToolExe};
+}
+
+void TestTMainForm::prepareStopsProgramsAndDownloads()
+{
+    QFETCH(QString, installedTarget);
+    QFETCH(bool, workbook);
+    QFETCH(QString, installerPath);
+    QFETCH(QStringList, stopped);
+    QFETCH(QStringList, kept);
+
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    const QByteArray installer(300000, 'i');
+    const std::string prefix = "/inst" + std::to_string(++m_row) + "/";
+    // Handlers match by regular expression: the brackets of a tool installer's name are escaped.
+    QString pattern = installerPath;
+    pattern.replace(u'(', QStringLiteral("\\(")).replace(u')', QStringLiteral("\\)"));
+    m_server.serve(prefix + "p/" + pattern.toStdString(), installer);
+    if (workbook)
+        testsupport::writeFile(inst.installDir() + QStringLiteral("Kavtor_AB12345678.xlsm"), "x");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+
+    for (const QString &name : stopped + kept)
+        startStandIn(inst, name);
+
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("ver=9.0"), QStringLiteral("target_exe=") + installedTarget}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                               {QStringLiteral("ver=9.1"), QStringLiteral("target_exe=") + installedTarget, QStringLiteral("installer_exe=Setup"),
+                                QStringLiteral("rootpath=") + m_server.url(QString::fromStdString(prefix)), QStringLiteral("exepath=p/")}));
+    m_boxes.clear();
+
+    QVERIFY(form.PrepareAndDownloadInstaller(form.GetLatest()));
+    if (!savedDisplay.isNull())
+        qputenv("DISPLAY", savedDisplay);
+
+    for (const QString &name : stopped)
+        QTRY_COMPARE_WITH_TIMEOUT(runningCount(name), 0, 2000);
+    for (const QString &name : kept)
+        QCOMPARE(runningCount(name), 1);
+    QCOMPARE(testsupport::readFile(inst.appDir() + QStringLiteral("Setup.exe")), installer);
+    QCOMPARE(m_boxes.count(), 1);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("ダウンロードが完了しました。\r\n続けてインストールを開始します。"));
+    QCOMPARE(m_boxes.last().caption, QStringLiteral("ダウンロード完了"));
+    QCOMPARE(m_boxes.last().flags, 0x40040u);
+}
+
+void TestTMainForm::prepareReportsFailedDownload_data()
+{
+    QTest::addColumn<bool>("shortBody");
+    QTest::addColumn<QString>("installerExe");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("not found: failure box") << false << "Setup" << 1;
+    QTest::newRow("incomplete: no box") << true << "Setup" << 0;
+    QTest::newRow("installer name with a folder: never written") << false << "../Setup" << 1;
+}
+
+void TestTMainForm::prepareReportsFailedDownload()
+{
+    QFETCH(bool, shortBody);
+    QFETCH(QString, installerExe);
+    QFETCH(int, boxes);
+
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    testsupport::RawServer raw([shortBody](int socket, const QByteArray &) {
+        testsupport::RawServer::sendAll(socket, shortBody ? QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Length: 1000\r\n\r\nabc")
+                                                          : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno"));
+        return testsupport::RawServer::End::Close;
+    });
+    QVERIFY(raw.isListening());
+    inst.writeApp(QStringLiteral("Setup.exe"), "older");
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("target_exe=Pellion2.exe")}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                               {QStringLiteral("ver=9.1"), QStringLiteral("target_exe=Pellion2.exe"), QStringLiteral("installer_exe=") + installerExe,
+                                QStringLiteral("rootpath=") + raw.url(QStringLiteral("/"))}));
+    m_boxes.clear();
+
+    QVERIFY(!form.PrepareAndDownloadInstaller(form.GetLatest()));
+    QCOMPARE(m_boxes.count(), boxes);
+    if (boxes) {
+        QCOMPARE(m_boxes.last().text, QStringLiteral("インストーラのダウンロードに失敗しました。\r\nインターネットに接続されているか確認し、\r\n再度実行してください。"));
+        QCOMPARE(m_boxes.last().caption, QStringLiteral("nimbrel.exe"));
+        QCOMPARE(m_boxes.last().flags, 0u);
+    }
+    if (installerExe == QLatin1String("Setup"))
+        QVERIFY(!inst.appHas(QStringLiteral("Setup.exe")));
+    QVERIFY(!QFile::exists(inst.installDir() + QStringLiteral("Setup.exe")));
+}
+
+void TestTMainForm::handOverStartsRunCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("with a version file name") << "new_version.ini" << QStringList{QStringLiteral("new_version.ini")};
+    QTest::newRow("successor") << "next_version.ini" << QStringList{QStringLiteral("next_version.ini")};
+    QTest::newRow("without a name") << "" << QStringList();
+}
+
+void TestTMainForm::handOverStartsRunCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, args);
+
+    Installation inst; // its folders hold blanks
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    // A stand-in launcher records how it was started; an older run copy is replaced.
+    inst.installFake(inst.appDir() + QStringLiteral("halvern.exe"));
+    inst.writeApp(QStringLiteral("halvern_org.exe"), "older copy");
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("target_exe=Pellion2.exe")}));
+    m_boxes.clear();
+
+    form.HandOver(form.GetCurrent(), name);
+
+    QVERIFY(app->terminated()); // in effect on return
+    const auto started = inst.waitForStarts(1);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().exe, QStringLiteral("halvern_org.exe"));
+    QCOMPARE(started.first().args, args);
+    QCOMPARE(testsupport::readFile(inst.appDir() + QStringLiteral("halvern_org.exe")),
+             testsupport::readFile(inst.appDir() + QStringLiteral("halvern.exe")));
+    QCOMPARE(m_boxes.count(), 0);
+    app->reset();
+}
+
+void TestTMainForm::handOverCopyFailure_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("product mode starts the data-update-kit updater") << "Pellion2.exe" << "zorvik_verup.exe";
+    QTest::newRow("data-tool mode starts the tool") << ToolExe << ToolExe;
+    QTest::newRow("no installed version file starts nothing") << "" << "";
+}
+
+void TestTMainForm::handOverCopyFailure()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+
+    Installation inst;
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    inst.installFake(inst.appDir() + QStringLiteral("zorvik_verup.exe"));
+    inst.installFake(inst.installDir() + ToolExe);
+    TMainForm form;
+    if (!target.isEmpty())
+        form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("target_exe=") + target}));
+    m_boxes.clear();
+
+    form.HandOver(form.GetCurrent(), QStringLiteral("new_version.ini")); // no halvern.exe to copy
+
+    QCOMPARE(m_boxes.count(), 1);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+    QCOMPARE(m_boxes.last().caption, QStringLiteral("nimbrel.exe"));
+    QCOMPARE(m_boxes.last().flags, 0x40000u);
+    // Requested, but not yet in effect: no messages were processed.
+    QVERIFY(app->terminateRequested());
+    QVERIFY(!app->terminated());
+    inst.waitForStarts(1, 1000);
+    QTest::qWait(200);
+    QCOMPARE(startedNames(inst), expected.isEmpty() ? QStringList() : QStringList{expected});
+    QVERIFY(!inst.appHas(QStringLiteral("halvern_org.exe")));
+    app->reset();
+}
+
+void TestTMainForm::updateFromDownloadToProductStart()
+{
+    const QString launcher = testsupport::binDir() + QStringLiteral("halvern.exe");
+    if (!QFile::exists(launcher))
+        QSKIP("the launcher program has not been built");
+    Installation inst; // its folders hold blanks
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    QVERIFY(QFile::copy(launcher, inst.appDir() + QStringLiteral("halvern.exe")));
+    // The launcher's own boxes are recorded, not shown.
+    qputenv("NIMBREL_BOX_RECORD", QFile::encodeName(inst.root() + QStringLiteral("launcher-boxes.txt")));
+    inst.installFake(inst.binDir() + QStringLiteral("Pellion2.exe"));
+    inst.installFake(inst.appDir() + QStringLiteral("zorvik_verup.exe"));
+    inst.writeApp(QStringLiteral("off.ini"), QByteArray()); // this start goes to the product
+    // The installer on the server is the stand-in program; it records its start.
+    m_server.serve("/e2e/p/Setup_9_1.exe", testsupport::readFile(testsupport::fakeProgramPath()));
+    const QStringList latestKeys{QStringLiteral("ver=9.1"), QStringLiteral("target_exe=Pellion2.exe"), QStringLiteral("installer_exe=Setup"),
+                                 QStringLiteral("rootpath=") + m_server.url(QStringLiteral("/e2e/")), QStringLiteral("exepath=p/")};
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                {QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"), QStringLiteral("installer_exe=Setup")}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"), latestKeys));
+    m_boxes.clear();
+
+    form.RunUpdate();
+    QVERIFY(app->terminated());
+
+    const auto started = inst.waitForStarts(2, 15000);
+    qunsetenv("NIMBREL_BOX_RECORD");
+    QCOMPARE(startedNames(inst), (QStringList{QStringLiteral("Setup.exe"), QStringLiteral("Pellion2.exe")}));
+    QCOMPARE(m_boxes.count(), 1); // the download-complete box
+    // The launcher waited for the installer, then removed it and its version file.
+    QTRY_VERIFY(!inst.appHas(QStringLiteral("Setup.exe")));
+    QTRY_VERIFY(!inst.appHas(QStringLiteral("new_version.ini")));
+    QVERIFY(!inst.appHas(QStringLiteral("off.ini")));
+    QVERIFY(inst.appHas(QStringLiteral("halvern_org.exe")));
+    QCOMPARE(testsupport::readFile(inst.root() + QStringLiteral("launcher-boxes.txt")), QByteArray());
+    app->reset();
+}
+
+void TestTMainForm::closeProgramWindow()
+{
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    TMainForm form;
+    const QString log = inst.root() + QStringLiteral("windows.log");
+    auto startWindows = [&](const QString &folder, const QStringList &options) {
+        const QString path = inst.root() + folder + QStringLiteral("/EXCEL.EXE");
+        QDir().mkpath(inst.root() + folder);
+        QFile::copy(testsupport::testBinDir() + QStringLiteral("windowprog"), path);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("WINDOWPROG_LOG"), log);
+        p->setProcessEnvironment(env);
+        testsupport::VirtualDisplay::dieWithTest(*p);
+        p->start(path, options);
+        return p;
+    };
+    auto lines = [&] { return QString::fromUtf8(testsupport::readFile(log)).split(u'\n', Qt::SkipEmptyParts); };
+
+    QProcess *hidden = startWindows(QStringLiteral("a"), {QStringLiteral("--hidden")});
+    QVERIFY(testsupport::waitFor([&] { return lines().size() == 1; }, 10000));
+    QVERIFY(!form.CloseProgramWindow(QStringLiteral("excel.exe"))); // only hidden windows
+    hidden->kill();
+    hidden->waitForFinished();
+    QFile::remove(log);
+
+    QProcess *excel = startWindows(QStringLiteral("b"), {QStringLiteral("--dialog")});
+    QVERIFY(testsupport::waitFor([&] { return lines().size() == 1; }, 10000));
+    QVERIFY(form.CloseProgramWindow(QStringLiteral("excel.exe")));
+    QTRY_COMPARE(lines().mid(1), QStringList{QStringLiteral("close dialog")});
+    QVERIFY(form.CloseProgramWindow(QStringLiteral("EXCEL.EXE")));
+    QTRY_COMPARE(lines().mid(1), (QStringList{QStringLiteral("close dialog"), QStringLiteral("close main")}));
+    QVERIFY(excel->waitForFinished(5000));
+    QVERIFY(!form.CloseProgramWindow(QStringLiteral("EXCEL.EXE")));
 }
 
 QTEST_MAIN(TestTMainForm)
