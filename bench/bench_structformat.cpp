@@ -1,0 +1,122 @@
+// Reads generated structure texts of growing size and lists their paths.
+// Reading must stay linear in the number of lines: the time per node printed
+// for each size should stay flat.
+
+#include "controls/Cstructformatmanager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Top-level nodes with 4 children of 4 grandchildren each (21 nodes per
+// block), every leaf with a value line, every second child a direct input.
+QStringList wideText(int nodes, int &made)
+{
+    QStringList text{QStringLiteral("<attr>"), QStringLiteral("<lv0 bdt=1 bcpt=\"Kind\">"),
+                     QStringLiteral("<lv1 bcpt=\"Size\" bos=0>"), QStringLiteral("<lv2 bcpt=\"Grade\">"),
+                     QStringLiteral("</attr>"), QStringLiteral("<comm>"), QStringLiteral("<comvl mcwm=1>"),
+                     QStringLiteral("</comm>")};
+    made = 0;
+    for (int top = 0; made < nodes; ++top) {
+        text << QStringLiteral("<rg0 cap=\"Top %1\" uab=3 inpidx=1 inpdef=\"10\">").arg(top);
+        ++made;
+        for (int c = 0; c < 4 && made < nodes; ++c) {
+            text << QStringLiteral("  <rg1 cap=\"Child %1\">").arg(c);
+            ++made;
+            if (c % 2)
+                text << QStringLiteral("  <drtinp inpunit=\"mm\" inpalign=1 inpstyle=2>");
+            for (int g = 0; g < 4 && made < nodes; ++g) {
+                text << QStringLiteral("    <rg2 cap=\"Grade %1\">").arg(g)
+                     << QStringLiteral("    <val a=%1 b=x c=%2/>").arg(top).arg(g) << QStringLiteral("    </rg2>");
+                ++made;
+            }
+            text << QStringLiteral("  </rg1>");
+        }
+        text << QStringLiteral("</rg0>");
+    }
+    return text;
+}
+
+// One chain as deep as the text is long. A chain has one path, so the time
+// is the reader's own; a leaf beside every link would make the path list
+// itself grow with the square of the depth.
+QStringList deepText(int nodes, int &made)
+{
+    QStringList text{QStringLiteral("<rg0 cap=\"root\">")};
+    for (made = 1; made < nodes; ++made)
+        text << QStringLiteral("<rg1 cap=\"link\">");
+    for (int i = 1; i < nodes; ++i)
+        text << QStringLiteral("</rg1>");
+    text << QStringLiteral("</rg0>");
+    return text;
+}
+
+struct Timing {
+    double readMs = 1e300;
+    double listMs = 1e300;
+    int paths = 0;
+};
+
+Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
+{
+    Timing best;
+    for (int r = 0; r < rounds; ++r) {
+        CStructFormatManager manager(&view);
+        QElapsedTimer timer;
+        timer.start();
+        if (!manager.readFormat(text)) {
+            std::fprintf(stderr, "generated text failed the syntax check\n");
+            std::exit(1);
+        }
+        const double read = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        QStringList paths;
+        for (manager.beginCombiList(); !manager.isEndCombiList(); manager.nextCombiList())
+            paths << manager.getCombiList();
+        const double list = timer.nsecsElapsed() / 1e6;
+        best.readMs = std::min(best.readMs, read);
+        best.listMs = std::min(best.listMs, list);
+        best.paths = int(paths.size());
+    }
+    return best;
+}
+
+void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &view)
+{
+    std::printf("%-5s %9s %9s %9s %11s %11s %13s %13s\n", "shape", "nodes", "lines", "paths", "read ms",
+                "list ms", "read us/node", "read us/line");
+    for (int nodes : {1000, 10000, 100000, 1000000}) {
+        int made = 0;
+        const QStringList text = generate(nodes, made);
+        const Timing t = measure(view, text, nodes >= 1000000 ? 1 : 5);
+        std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %13.3f\n", shape, made, qlonglong(text.size()), t.paths,
+                    t.readMs, t.listMs, t.readMs * 1000.0 / made, t.readMs * 1000.0 / text.size());
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTreeWidget view;
+
+    // The headline figure: 10,000 nodes read and listed.
+    int made = 0;
+    const QStringList text = wideText(10000, made);
+    const Timing t = measure(view, text, 5);
+    std::printf("10,000 nodes (%lld lines): read %.2f ms, %.3f us per node; %d paths listed in %.2f ms\n\n",
+                qlonglong(text.size()), t.readMs, t.readMs * 1000.0 / made, t.paths, t.listMs);
+
+    run("wide", wideText, view);
+    run("deep", deepText, view);
+    return 0;
+}
