@@ -15,7 +15,7 @@ public:
     void setMaxCapWidthMode(bool on) { maxCapWidthMode = on; }
     bool getMaxCapWidthMode() const { return maxCapWidthMode; }
 
-    // For inspection only; the library itself never reads the values.
+    // Read by tests and tools only; the library itself never reads the values.
     QString val(char letter) const;
 
 private:

@@ -409,14 +409,20 @@ void CStructFormatManager::readLevelAttributes()
         const int level = getLevelNumber(line);
         if (level < 0)
             continue;
-        auto &record = levelAttrs[level];
-        if (!record)
-            record = std::make_unique<CLevelAttrItem>();
+        CLevelAttrItem *record = addLevelAttr(level);
         record->setDirectionType(toIntDef(getAttrValue(line, BDT), 0));
         record->setCaption(getQuotedValue(line, BCPT));
         record->setObjectStyle(toIntDef(getAttrValue(line, BOS), 1));
         record->setBatValue(toIntDef(getAttrValue(line, BAT), 0));
     }
+}
+
+CLevelAttrItem *CStructFormatManager::addLevelAttr(int level)
+{
+    auto &record = levelAttrs[level];
+    if (!record)
+        record = std::make_unique<CLevelAttrItem>();
+    return record.get();
 }
 
 void CStructFormatManager::readCommonAttributes()

@@ -65,6 +65,8 @@ private:
     void buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem *item);
     CTreeNodeItem *makeNodeItem(QTreeWidgetItem *node, const QString &line, int nodeIndex);
     void readLevelAttributes();
+    // The record of a level, made with its defaults on first mention.
+    CLevelAttrItem *addLevelAttr(int level);
     void readCommonAttributes();
     void readNodeIdList();
 

@@ -14,8 +14,8 @@ namespace {
 QTreeWidgetItem *nodeAt(QTreeWidget &view, const QString &path)
 {
     QTreeWidgetItem *node = nullptr;
-    for (const QString &piece : path.split(u',')) {
-        const int index = piece.toInt();
+    for (const QString &step : path.split(u',')) {
+        const int index = step.toInt();
         node = node ? node->child(index) : view.topLevelItem(index);
         if (!node)
             return nullptr;

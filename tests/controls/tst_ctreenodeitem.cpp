@@ -77,7 +77,7 @@ void TestCTreeNodeItem::unavailableList_data()
     QTest::addColumn<QStringList>("entries");
 
     QTest::newRow("single entry") << QStringLiteral("3") << true << QStringList{QStringLiteral("3")};
-    QTest::newRow("empty pieces dropped") << QStringLiteral(",2,,5,") << true
+    QTest::newRow("empty entries dropped") << QStringLiteral(",2,,5,") << true
                                           << QStringList{QStringLiteral("2"), QStringLiteral("5")};
     QTest::newRow("empty text leaves null") << QString() << false << QStringList{};
     QTest::newRow("commas alone create an empty list") << QStringLiteral(",,") << true << QStringList{};
