@@ -94,7 +94,7 @@ void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &vi
     for (int nodes : {1000, 10000, 100000, 1000000}) {
         int made = 0;
         const QStringList text = generate(nodes, made);
-        const Timing t = measure(view, text, nodes >= 1000000 ? 1 : 5);
+        const Timing t = measure(view, text, nodes >= 1000000 ? 2 : 5);
         std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %13.3f\n", shape, made, qlonglong(text.size()), t.paths,
                     t.readMs, t.listMs, t.readMs * 1000.0 / made, t.readMs * 1000.0 / text.size());
     }
