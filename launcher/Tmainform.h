@@ -32,7 +32,6 @@ public:
     bool IsSuccessorInstalled() const;
     void CreateNextOffFlag();
 
-    const CVersionIniManager *GetManager() const { return manager.get(); }
     QString GetAppDir() const { return appDir; }
 
 private:

@@ -111,14 +111,6 @@ QString extractFileName(const QString &path)
     return path.mid(path.lastIndexOf(PathDelim) + 1);
 }
 
-QString extractFileExt(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(u'.');
-    if (dot < 0 || dot < path.lastIndexOf(PathDelim))
-        return QString();
-    return path.mid(dot);
-}
-
 QString changeFileExt(const QString &path, const QString &ext)
 {
     const qsizetype dot = path.lastIndexOf(u'.');

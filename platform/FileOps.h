@@ -24,7 +24,6 @@ QString excludeTrailingPathDelimiter(const QString &path);
 QString extractFilePath(const QString &path); // up to and including the last separator
 QString extractFileDir(const QString &path);  // the same without the separator
 QString extractFileName(const QString &path);
-QString extractFileExt(const QString &path);  // from the last "." of the name on, or ""
 QString changeFileExt(const QString &path, const QString &ext);
 // Absolute and normalised ("a/b/.." becomes "a"); a trailing separator is dropped.
 QString expandFileName(const QString &path);

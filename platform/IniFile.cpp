@@ -66,14 +66,4 @@ bool IniFile::sectionExists(const QString &section) const
     return findSection(section) != nullptr;
 }
 
-bool IniFile::valueExists(const QString &section, const QString &key) const
-{
-    if (const Section *s = findSection(section)) {
-        for (const auto &entry : s->entries)
-            if (!entry.first.isNull() && entry.first.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-    }
-    return false;
-}
-
 } // namespace platform

@@ -17,7 +17,6 @@ public:
     QString fileName() const { return m_fileName; }
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     bool sectionExists(const QString &section) const;
-    bool valueExists(const QString &section, const QString &key) const;
 
     // Parses text by the same rules (exposed for tests and for in-memory use).
     void setText(const QString &text);

@@ -192,14 +192,15 @@ bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
     form.SetDownloadSaveFile(appDir + installerName);
     form.SetVisible(true);
     // A name from the server that is not a plain file name is never written.
-    const bool downloaded = platform::isBareFileName(installerName) && form.Download(manager->getInstallerUrl());
+    const bool nameSafe = platform::isBareFileName(installerName);
+    const bool downloaded = nameSafe && form.Download(manager->getInstallerUrl());
     if (downloaded) {
         Application::instance()->messageBox(
             QStringLiteral("ダウンロードが完了しました。\r\n続けてインストールを開始します。"), QStringLiteral("ダウンロード完了"),
             platform::mb::MB_OK | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TOPMOST);
         return true;
     }
-    if (form.GetFailureReason() == TDownloadForm::Failed || !platform::isBareFileName(installerName)) {
+    if (!nameSafe || form.GetFailureReason() == TDownloadForm::Failed) {
         Application::instance()->messageBox(QStringLiteral("インストーラのダウンロードに失敗しました。\r\n"
                                                            "インターネットに接続されているか確認し、\r\n再度実行してください。"),
                                             ownExeName(), platform::mb::MB_OK);
