@@ -13,8 +13,11 @@ namespace {
 
 constexpr char16_t BACKSPACE = 8;
 constexpr char16_t TAB = 9;
+constexpr char16_t LINE_FEED = 10;
 constexpr char16_t CARRIAGE_RETURN = 13;
 constexpr char16_t CTRL_V = 22;
+constexpr char16_t ESCAPE = 27;
+constexpr char16_t DELETE_CHARACTER = 127;
 constexpr char16_t FULLWIDTH_OFFSET = 0xFEE0;
 
 bool isNumericStyle(TInputDataStyle style)
@@ -225,27 +228,30 @@ void numericKeyFilter(QLineEdit *edit, QChar *key)
 QChar typedCharacter(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool control = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     const int key = event->key();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+    if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QChar(char16_t(key - Qt::Key_A + 1));
+    if (control && key >= Qt::Key_BracketLeft && key <= Qt::Key_BracketRight)
+        return QChar(char16_t(key - Qt::Key_BracketLeft + ESCAPE)); // 27 to 29
     switch (key) {
     case Qt::Key_Backspace:
-        return QChar(BACKSPACE);
+        return QChar(control ? DELETE_CHARACTER : BACKSPACE);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return QChar(TAB);
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QChar(CARRIAGE_RETURN);
+        return QChar(control ? LINE_FEED : CARRIAGE_RETURN);
+    case Qt::Key_Escape:
+        return QChar(ESCAPE);
+    case Qt::Key_Delete:
+        return {}; // edits the text; it types no character
     default:
         break;
     }
     const QString text = event->text();
     if (text.isEmpty())
-        return {};
-    // Delete, Escape and other keys that only carry a control code type nothing.
-    const char16_t first = text.at(0).unicode();
-    if (first < 0x20 || first == 0x7F)
         return {};
     return text.at(0);
 }

@@ -102,8 +102,9 @@ private:
 };
 
 // The character a key event types, as a character message would carry it
-// (Ctrl+letter as its control code, Backspace 8, Tab 9, Enter 13); a null
-// character for keys that type nothing (arrows, Delete, function keys).
+// (Ctrl+letter as its control code, Backspace 8, Ctrl+Backspace 127, Tab 9,
+// Enter 13, Ctrl+Enter 10, Esc 27); a null character for keys that type
+// nothing (arrows, Delete, function keys).
 QChar typedCharacter(const QKeyEvent *event);
 
 } // namespace Quillet

@@ -96,6 +96,13 @@ protected:
         if (click && m_box)
             m_box->LabelClickEvent(this);
     }
+    // The second press of a double click is no new click (Qt's default
+    // handling would press again).
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        m_down = false;
+        event->accept();
+    }
 
 private:
     QPointer<TRadioBox> m_box;
@@ -336,9 +343,8 @@ void TRadioBox::setRadioBoxObjects()
                     if (!savedUnit.isEmpty())
                         setLabelText(item.unitLabel, savedUnit);
                 }
-                // Measured against the reference caption only in max caption
-                // width mode; otherwise the choice keeps its own caption.
-                if (m_maxCapWidthMode && !m_refCaption.isEmpty())
+                // Shown with the mode off too; the mode puts the saved caption back below.
+                if (!m_refCaption.isEmpty())
                     setLabelText(caption, m_refCaption);
             }
             widestRight = std::max(widestRight, right);
@@ -503,7 +509,8 @@ void TRadioBox::setLevel(int newLevel)
 
 QColor TRadioBox::panelFontColor() const
 {
-    return palette().color(QPalette::WindowText);
+    // The colour that was set, not the greyed one of a disabled box or parent.
+    return palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 void TRadioBox::setCaptionColor(QLabel *label, const QColor &color)
@@ -765,8 +772,10 @@ void TRadioBox::mouseReleaseEvent(QMouseEvent *event)
 
 void TRadioBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Not passed on: Qt's default would press again, and the release after it
+    // would make a second click.
     m_pressed = false;
-    QFrame::mouseDoubleClickEvent(event);
+    event->accept();
     if (event->button() == Qt::LeftButton)
         Q_EMIT doubleClicked();
 }

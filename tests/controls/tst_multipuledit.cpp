@@ -200,6 +200,18 @@ void TestMultipulEdit::keyRules_data()
                                              << QStringList{NOT_NUMERIC_WARNING} << "_";
     QTest::newRow("ctrl+c warns") << integer << "12" << 0 << 2 << withKey({}, Qt::Key_C, Qt::ControlModifier) << "12"
                                   << 2 << QStringList{NOT_NUMERIC_WARNING} << "_";
+    // Control characters are characters too: each one the table does not name warns.
+    QTest::newRow("escape warns") << integer << "12" << 2 << 0 << withKey({}, Qt::Key_Escape) << "12" << 2
+                                  << QStringList{NOT_NUMERIC_WARNING} << "_";
+    QTest::newRow("ctrl+backspace warns and deletes nothing") << decimal << "12.5" << 4 << 0
+                                                              << withKey({}, Qt::Key_Backspace, Qt::ControlModifier)
+                                                              << "12.5" << 4 << QStringList{NOT_NUMERIC_WARNING} << "_";
+    QTest::newRow("ctrl+enter warns") << integer << "12" << 2 << 0 << withKey({}, Qt::Key_Return, Qt::ControlModifier)
+                                      << "12" << 2 << QStringList{NOT_NUMERIC_WARNING} << "_";
+    QTest::newRow("ctrl+[ warns") << integer << "12" << 2 << 0 << withKey({}, Qt::Key_BracketLeft, Qt::ControlModifier)
+                                  << "12" << 2 << QStringList{NOT_NUMERIC_WARNING} << "_";
+    QTest::newRow("delete key is no character") << integer << "12" << 0 << 0 << withKey({}, Qt::Key_Delete) << "2" << 0
+                                                << QStringList() << "";
     QTest::newRow("enter refused silently") << integer << "12" << 2 << 0 << withKey({}, Qt::Key_Return) << "12" << 2
                                             << QStringList() << "_";
     QTest::newRow("backspace passes") << integer << "12" << 2 << 0 << withKey({}, Qt::Key_Backspace) << "1" << 1
@@ -308,6 +320,10 @@ void TestMultipulEdit::rulesRunWithoutAWidget_data()
     QTest::newRow("control code refused") << decimal << "1" << 1 << 0 << QChar(3) << "1" << false << QChar()
                                           << int(Quillet::NumericKeyWarning::NotNumeric);
     QTest::newRow("tab passes") << decimal << "1" << 1 << 0 << QChar(9) << "1" << false << QChar(9) << none;
+    QTest::newRow("escape refused") << integer << "1" << 1 << 0 << QChar(27) << "1" << false << QChar()
+                                    << int(Quillet::NumericKeyWarning::NotNumeric);
+    QTest::newRow("delete character refused") << integer << "1" << 1 << 0 << QChar(127) << "1" << false << QChar()
+                                              << int(Quillet::NumericKeyWarning::NotNumeric);
     QTest::newRow("normal style untouched") << int(TGUIComInf::idNormal) << "0" << 1 << 0 << QChar(u',') << "0" << false
                                             << QChar(u',') << none;
 }

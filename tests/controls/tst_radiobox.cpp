@@ -130,6 +130,9 @@ private Q_SLOTS:
     void noAvailableChoiceKeepsTheSelection();
     void clearingTheSelection();
     void clicksRaiseClickOnce();
+    void doubleClickIsOneClickAndOneDoubleClick_data();
+    void doubleClickIsOneClickAndOneDoubleClick();
+    void coloursSurviveADisabledSpell();
     void noEventMode();
     void focusFrameAroundSelectedCaption();
     void setInputVal();
@@ -292,24 +295,29 @@ void TestRadioBox::setItemIndexSkipsUnavailable_data()
 {
     QTest::addColumn<QString>("unavailable");
     QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("noEvents");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("0 with choice 0 unavailable selects 1") << "0" << 0 << 1;
-    QTest::newRow("0 with choices 0 and 1 unavailable selects 2") << "0,1" << 0 << 2;
-    QTest::newRow("0 with none available selects nothing") << "0,1,2" << 0 << -1;
-    QTest::newRow("2 unavailable selects the first available") << "0,2" << 2 << 1;
-    QTest::newRow("unavailable index with none available selects nothing") << "0,1,2" << 2 << -1;
-    QTest::newRow("index out of range selects nothing") << "" << 5 << -1;
+    QTest::newRow("0 with choice 0 unavailable selects 1") << "0" << 0 << false << 1;
+    QTest::newRow("0 with choices 0 and 1 unavailable selects 2") << "0,1" << 0 << false << 2;
+    QTest::newRow("0 with none available selects nothing") << "0,1,2" << 0 << false << -1;
+    QTest::newRow("2 unavailable selects the first available") << "0,2" << 2 << false << 1;
+    // No nested click sets the index here: the give-way step itself must.
+    QTest::newRow("2 unavailable gives way to the first available without events") << "0,2" << 2 << true << 1;
+    QTest::newRow("unavailable index with none available selects nothing") << "0,1,2" << 2 << false << -1;
+    QTest::newRow("index out of range selects nothing") << "" << 5 << false << -1;
 }
 
 void TestRadioBox::setItemIndexSkipsUnavailable()
 {
     QFETCH(QString, unavailable);
     QFETCH(int, index);
+    QFETCH(bool, noEvents);
     QFETCH(int, expected);
 
     ChoiceSetup setup{{u"a"_qs, u"b"_qs, u"c"_qs}, unavailable};
     Fixture f(setup);
+    f.box->setNoEventMode(noEvents);
     f.box->setItemIndex(index);
     QCOMPARE(f.box->itemIndex, expected);
     QCOMPARE(f.checkedIndex(), expected);
@@ -367,6 +375,85 @@ void TestRadioBox::clicksRaiseClickOnce()
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(f.box->itemIndex, 2);
     QCOMPARE(f.checkedIndex(), 2);
+}
+
+void TestRadioBox::doubleClickIsOneClickAndOneDoubleClick_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("extraDoubleClicks");
+
+    // The panel adds its own double click; a choice's controls add nothing.
+    QTest::newRow("empty part of the panel") << "panel" << 1;
+    QTest::newRow("caption of a direct-input choice") << "caption" << 0;
+    QTest::newRow("radio button of a direct-input choice") << "button" << 0;
+}
+
+void TestRadioBox::doubleClickIsOneClickAndOneDoubleClick()
+{
+    QFETCH(QString, target);
+    QFETCH(int, extraDoubleClicks);
+
+    struct Counts {
+        int clicks = 0;
+        int doubleClicks = 0;
+        int itemIndex = -1;
+    };
+    // Through the window, as the platform delivers mouse input: a double click
+    // arrives as press, release, press, double click, release.
+    const auto run = [&](bool twice) {
+        Fixture f(fourChoices());
+        f.box->resize(f.box->width() + 40, f.box->height() + 20);
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&f.window)); }();
+        QWidget *widget = f.box;
+        QPoint at(f.box->width() - 10, f.box->height() - 5);
+        if (target == u"caption")
+            widget = f.item(2).captionLabel;
+        else if (target == u"button")
+            widget = f.item(2).radioBtn;
+        if (widget != f.box)
+            at = widget->rect().center();
+        QSignalSpy clicked(f.box, &TRadioBox::clicked);
+        QSignalSpy doubled(f.box, &TRadioBox::doubleClicked);
+        const QPoint inWindow = widget->mapTo(&f.window, at);
+        if (twice)
+            QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {}, inWindow);
+        else
+            QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, inWindow);
+        return Counts{int(clicked.count()), int(doubled.count()), f.box->itemIndex};
+    };
+
+    const Counts single = run(false);
+    const Counts dbl = run(true);
+    QCOMPARE(dbl.clicks, single.clicks);
+    QCOMPARE(dbl.doubleClicks, single.doubleClicks + extraDoubleClicks);
+    QCOMPARE(dbl.itemIndex, single.itemIndex);
+    QCOMPARE(single.clicks, 1);
+}
+
+void TestRadioBox::coloursSurviveADisabledSpell()
+{
+    Fixture f({{u"a"_qs, u"b"_qs, u"c"_qs}});
+    const QColor panelColour = f.box->palette().color(QPalette::Active, QPalette::WindowText);
+    f.box->setSelectFontColor(Qt::red);
+    f.box->setItemIndex(0);
+
+    // Selected while a parent is disabled: the captions take the colours that
+    // were set, so they read normally once the parent is enabled again.
+    f.host->setEnabled(false);
+    f.box->setItemIndex(1);
+    f.box->setItemIndex(-1);
+    f.box->setItemIndex(2);
+    f.host->setEnabled(true);
+    QCOMPARE(captionColor(f.item(0).captionLabel), panelColour);
+    QCOMPARE(captionColor(f.item(1).captionLabel), panelColour);
+    QCOMPARE(captionColor(f.item(2).captionLabel), QColor(Qt::red));
+
+    // A box made under a disabled parent takes the panel's own colour for its
+    // selection, not the greyed one.
+    f.host->setEnabled(false);
+    auto *late = new TRadioBox(f.host);
+    QCOMPARE(late->selectFontColor(), late->palette().color(QPalette::Active, QPalette::WindowText));
+    QVERIFY(late->selectFontColor() != late->palette().color(QPalette::Disabled, QPalette::WindowText));
 }
 
 void TestRadioBox::noEventMode()
@@ -560,6 +647,8 @@ void TestRadioBox::layoutFromMeasuredSizes_data()
     QTest::newRow("horizontal") << horizontal << false << QString() << QString();
     QTest::newRow("vertical, reference caption without the mode") << vertical << false << u"基準となる長い見出し"_qs
                                                                    << QString();
+    QTest::newRow("horizontal, reference caption without the mode") << horizontal << false << u"基準となる長い見出し"_qs
+                                                                     << QString();
     QTest::newRow("vertical, max caption width") << vertical << true << u"基準となる長い見出し"_qs << u"単位単位"_qs;
     QTest::newRow("horizontal, max caption width") << horizontal << true << u"基準となる長い見出し"_qs << u"単位単位"_qs;
 }
@@ -597,10 +686,14 @@ void TestRadioBox::layoutFromMeasuredSizes()
         bool found = false;
         const ST_RadioBtnInf item = box->getItem(i, found);
         QVERIFY(found);
-        // Every caption shows its own text after the layout.
-        QCOMPARE(item.captionLabel->text(), captions.at(i));
-
         const bool direct = item.inputValEdit != nullptr;
+        // After the layout every caption shows its own text, except that a
+        // vertical direct-input choice shows the reference caption when one is
+        // set and the mode is off.
+        const bool showsReference = direct && !maxCaptionWidth && !refCaption.isEmpty()
+            && direction == TGUIComInf::dtVertical;
+        QCOMPARE(item.captionLabel->text(), showsReference ? refCaption : captions.at(i));
+
         // Max caption width mode measures choices without an edit by the reference.
         const QSize caption = measured(box, maxCaptionWidth && !direct ? refCaption : captions.at(i));
         const double off = (caption.height() - R) * 0.5 + 0.5;
@@ -609,6 +702,9 @@ void TestRadioBox::layoutFromMeasuredSizes()
         const int captionLeft = direction == TGUIComInf::dtVertical ? H + R + 2 : H + x + R + 2;
         QCOMPARE(item.radioBtn->pos(), QPoint(captionLeft - R - 2, off >= 0 ? int(top + off) : top));
         QCOMPARE(item.captionLabel->pos(), QPoint(captionLeft, off >= 0 ? top : int(top - off)));
+        // The edit follows the caption as it was measured, not the reference.
+        if (showsReference)
+            QCOMPARE(item.captionLabel->size(), measured(box, refCaption));
 
         const int unitWidth = direct ? measured(box, refUnit.isEmpty() ? u"ｍｍ"_qs : refUnit).width() : 0;
         if (direction == TGUIComInf::dtVertical) {
@@ -637,6 +733,21 @@ void TestRadioBox::layoutFromMeasuredSizes()
         QCOMPARE(box->size(), QSize(widestRight + H, nextTop - I + V));
     else
         QCOMPARE(box->size(), QSize(x + H, rowHeight + 2 * V));
+
+    // Every later layout leaves the captions showing the same texts.
+    const QStringList shown = [&] {
+        QStringList texts;
+        for (int i = 0; i < captions.size(); ++i) {
+            bool found = false;
+            texts << box->getItem(i, found).captionLabel->text();
+        }
+        return texts;
+    }();
+    box->setHSpace(H);
+    for (int i = 0; i < captions.size(); ++i) {
+        bool found = false;
+        QCOMPARE(box->getItem(i, found).captionLabel->text(), shown.at(i));
+    }
 }
 
 void TestRadioBox::emptyBoxKeepsItsSize()
