@@ -4,9 +4,9 @@
 #include "controls/Radiobox.h"
 #include "platform/MessageBox.h"
 #include "platform/ScriptedMessageBox.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QFontDatabase>
@@ -852,11 +852,7 @@ void TestRadioBox::screenshot()
                 ++dark;
     QVERIFY2(dark > 10, "captions rendered blank");
 
-    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
-    QVERIFY(QDir().mkpath(dir));
-    const QString path = QDir(dir).absoluteFilePath(u"radiobox.png"_qs);
-    QVERIFY(image.save(path));
-    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+    QVERIFY(testsupport::saveScreenshot(image, u"radiobox.png"_qs));
 }
 
 QTEST_MAIN(TestRadioBox)

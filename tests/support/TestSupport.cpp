@@ -35,6 +35,16 @@ QString fakeProgramPath()
     return testBinDir() + QStringLiteral("fakeprog");
 }
 
+bool saveScreenshot(const QImage &image, const QString &fileName)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    const QString path = QDir::cleanPath(QDir(dir).absoluteFilePath(fileName));
+    if (!QDir().mkpath(dir) || !image.save(path))
+        return false;
+    qInfo("screenshot: %s", qPrintable(path));
+    return true;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

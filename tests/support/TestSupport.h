@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ QString testBinDir();
 QString fakeProgramPath();
 
 void writeFile(const QString &path, const QByteArray &bytes);
+// Saves a rendered control as build/screenshots/<fileName> and reports the
+// path; returns false when the file cannot be written.
+bool saveScreenshot(const QImage &image, const QString &fileName);
 QByteArray readFile(const QString &path);
 
 // Waits, processing events, until `condition` holds or `ms` have passed.
