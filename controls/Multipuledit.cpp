@@ -256,6 +256,13 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.at(0);
 }
 
+void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode)
+{
+    widget->setAttribute(Qt::WA_InputMethodEnabled, mode != TMultipulEdit::imDisable);
+    // A closed input method starts in direct (Latin) input; the user may still open it.
+    widget->setInputMethodHints(mode == TMultipulEdit::imClose ? Qt::ImhPreferLatin : Qt::ImhNone);
+}
+
 TMultipulEdit::TMultipulEdit(QWidget *parent)
     : QLineEdit(parent)
 {
@@ -281,9 +288,7 @@ void TMultipulEdit::setInputStyle(TInputDataStyle style)
 void TMultipulEdit::setImeMode(TImeMode mode)
 {
     m_imeMode = mode;
-    setAttribute(Qt::WA_InputMethodEnabled, mode != imDisable);
-    // A closed input method starts in direct (Latin) input; the user may still open it.
-    setInputMethodHints(mode == imClose ? Qt::ImhPreferLatin : Qt::ImhNone);
+    applyImeMode(this, mode);
 }
 
 bool TMultipulEdit::checkPositionPeriod(QChar &key)

@@ -101,6 +101,9 @@ private:
     TImeMode m_imeMode = imDontCare;
 };
 
+// Sets any widget's input-method mode the way the edit sets its own.
+void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode);
+
 // The character a key event types, as a character message would carry it
 // (Ctrl+letter as its control code, Backspace 8, Ctrl+Backspace 127, Tab 9,
 // Enter 13, Ctrl+Enter 10, Esc 27); a null character for keys that type
