@@ -27,6 +27,20 @@ public:
     using Exception::Exception;
 };
 
+// A file cannot be created or written.
+class EFCreateError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Index past the end of a list of objects.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Index past the end of a string list.
 class EStringListError : public Exception
 {
