@@ -36,9 +36,13 @@ public:
     }
     ~EditFieldKeeper()
     {
-        if (!m_edit || m_edit->text() == m_text)
+        if (!m_edit)
             return;
-        m_edit->setText(m_text);
+        if (m_edit->text() == m_text && m_edit->cursorPosition() == m_cursor
+            && m_edit->selectionStart() == m_selStart && m_edit->selectedText().size() == m_selLength)
+            return;
+        if (m_edit->text() != m_text)
+            m_edit->setText(m_text);
         if (m_selLength > 0 && m_selStart >= 0) {
             const bool caretAtStart = m_cursor == m_selStart;
             m_edit->setSelection(caretAtStart ? m_selStart + m_selLength : m_selStart,
@@ -97,6 +101,8 @@ void TComboBoxHistory::registHistory()
     if (found >= 0)
         removeItem(found);
     insertItem(0, text);
+    // The list opens on the entry just recorded.
+    setCurrentIndex(0);
 }
 
 QString TComboBoxHistory::historyPath(const QString &fileName, const QString &folder)

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +204,8 @@ void TestComboBoxHistory::recordingKeepsTheEditField()
     QCOMPARE(combo.lineEdit()->text(), u"abcdef"_qs);
     QCOMPARE(combo.lineEdit()->selectedText(), u"cd"_qs);
     QCOMPARE(combo.lineEdit()->cursorPosition(), 2);
+    // The list opens on the entry just recorded.
+    QCOMPARE(combo.currentIndex(), 0);
 
     // The entry equal to the edit text is removed and recorded again; an entry
     // made current by the list change does not replace the text.
@@ -658,8 +662,21 @@ void TestComboBoxHistory::screenshot()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    const QImage image = window.grab().toImage();
-    QVERIFY(!image.isNull());
+    // The window with the open list of entries below it.
+    const QImage box = window.grab().toImage();
+    combo->showPopup();
+    QWidget *popup = combo->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QImage list = popup->grab().toImage();
+    combo->hidePopup();
+    QImage image(qMax(box.width(), list.width()), box.height() + list.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, box);
+        painter.drawImage(combo->x(), box.height(), list);
+    }
+    QVERIFY(!list.isNull());
     const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
     QVERIFY(QDir().mkpath(dir));
     const QString path = QDir(dir).absoluteFilePath(u"comboboxhistory.png"_qs);
