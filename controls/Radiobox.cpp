@@ -1,5 +1,6 @@
 #include "Radiobox.h"
 
+#include "Guifont.h"
 #include "Multipuledit.h"
 #include "Palette.h"
 #include "Quilletconsts.h"
@@ -403,23 +404,8 @@ void TRadioBox::setRadioBoxObjects()
 
 void TRadioBox::setFontAttribute()
 {
-    QFont panelFont = font();
-    if (m_fontSize > 0)
-        panelFont.setPointSize(m_fontSize);
-    panelFont.setFamily(m_fontName);
-    panelFont.setBold(m_fontBold);
-    panelFont.setItalic(m_fontItalic);
-    panelFont.setUnderline(m_fontUnderline);
-    panelFont.setStrikeOut(m_fontStrikeOut);
-    setFont(panelFont);
-
-    // Disabled choices keep the style's greyed text.
-    QPalette colours = palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::WindowText, m_fontColor);
-        colours.setColor(group, QPalette::Text, m_fontColor);
-    }
-    setPalette(colours);
+    applyGuiFont(this, {m_fontSize, m_fontColor, m_fontName, m_fontBold, m_fontItalic, m_fontUnderline,
+                        m_fontStrikeOut});
 }
 
 void TRadioBox::setFontSize(int size)

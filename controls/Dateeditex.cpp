@@ -1,0 +1,86 @@
+#include "Dateeditex.h"
+
+#include "Dateedit.h"
+#include "Palette.h"
+
+namespace Quillet {
+
+namespace {
+// The size a date edit has before anything sets it.
+constexpr int DATE_EDIT_WIDTH = 121;
+constexpr int DATE_EDIT_HEIGHT = 21;
+} // namespace
+
+TDateEditEx::TDateEditEx(QWidget *parent)
+    : TLabelledPanel(parent)
+{
+    dateEdit = new TDateEdit(this);
+    dateEdit->resize(DATE_EDIT_WIDTH, DATE_EDIT_HEIGHT);
+    connect(dateEdit, &QLineEdit::textChanged, this, [this] { ChangeEvent(dateEdit); });
+    adoptBox(dateEdit, true, false);
+}
+
+TDateEditEx::~TDateEditEx() = default;
+
+void TDateEditEx::setText(const QString &text)
+{
+    m_text = text;
+    dateEdit->setText(text);
+}
+
+void TDateEditEx::SetMinDate(const QDate &date)
+{
+    dateEdit->SetMinDate(date);
+}
+
+QDate TDateEditEx::GetMinDate() const
+{
+    return dateEdit->minDate();
+}
+
+void TDateEditEx::SetMaxDate(const QDate &date)
+{
+    dateEdit->SetMaxDate(date);
+}
+
+QDate TDateEditEx::GetMaxDate() const
+{
+    return dateEdit->maxDate();
+}
+
+void TDateEditEx::SetEraMode(TEraMode mode)
+{
+    dateEdit->SetEraMode(mode);
+}
+
+TEraMode TDateEditEx::GetEraMode() const
+{
+    return dateEdit->GetEraMode();
+}
+
+void TDateEditEx::SetDateTime(const QDate &date)
+{
+    dateEdit->SetDateTime(date);
+}
+
+QDate TDateEditEx::GetDateTime() const
+{
+    return dateEdit->GetDateTime();
+}
+
+void TDateEditEx::ChangeEvent(QObject *)
+{
+    setText(dateEdit->GetText());
+}
+
+} // namespace Quillet
+
+namespace Dateeditex {
+
+void Register()
+{
+    Quillet::RegisterComponent(QStringLiteral("Quillet"), QStringLiteral("Quillet::TDateEditEx"),
+                               [](QWidget *parent) { return new Quillet::TDateEditEx(parent); });
+}
+
+} // namespace Dateeditex

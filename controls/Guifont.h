@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Quilletconsts.h"
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace Quillet {
+
+// The font settings the controls publish (GUIFontSize, GUIFontColor, ...).
+struct GuiFont {
+    int size = DEFAULT_FONT_SIZE;
+    QColor color = DEFAULT_FONT_COLOR;
+    QString name = DEFAULT_FONT_NAME;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+// Copies the settings into the widget's font and text colour, which its
+// children inherit. A size of 0 or below keeps the font's own size;
+// disabled children keep the style's grey.
+void applyGuiFont(QWidget *widget, const GuiFont &settings);
+
+} // namespace Quillet

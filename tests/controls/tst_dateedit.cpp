@@ -1,0 +1,405 @@
+#include "controls/Dateedit.h"
+#include "controls/Palette.h"
+#include "controls/Quilletconsts.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A window with a date edit holding 5 January 2024 and a second control to
+// take the focus; the window is active, so focus moves as a user sees it.
+struct Fixture {
+    QWidget window;
+    TDateEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+    bool active = false;
+
+    Fixture()
+    {
+        window.resize(300, 120);
+        edit = new TDateEdit(&window);
+        edit->setGeometry(10, 10, 160, 24);
+        other = new QLineEdit(&window);
+        other->move(10, 60);
+        edit->SetDateTime(QDate(2024, 1, 5));
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+        edit->setFocus();
+    }
+
+    void openByClick() { QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center()); }
+
+    // In the open picker: over to the month section, one month up (which
+    // selects the section), 2 for February, and 10 into the day section that
+    // follows.
+    void chooseFebruaryTenth()
+    {
+        QTestEventList keys;
+        for (int i = 0; i < 5; ++i)
+            keys.addKeyClick(Qt::Key_Right);
+        keys.addKeyClick(Qt::Key_Up);
+        keys.addKeyClicks(u"210"_qs);
+        keys.simulate(edit->datePicker);
+    }
+};
+
+} // namespace
+
+class TestDateEdit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newEditHoldsToday();
+    void displayForms_data();
+    void displayForms();
+    void switchingFormsShowsTheSameDate();
+    void clearingKeysKeepTheDate_data();
+    void clearingKeysKeepTheDate();
+    void otherKeysChangeNothing_data();
+    void otherKeysChangeNothing();
+    void clickAndEnterOpenThePicker_data();
+    void clickAndEnterOpenThePicker();
+    void enterInADialogOnlyOpensThePicker();
+    void closingKeysKeepThePickedDate_data();
+    void closingKeysKeepThePickedDate();
+    void backspaceAndDeleteInPickerEmptyTheField_data();
+    void backspaceAndDeleteInPickerEmptyTheField();
+    void fullStopInPickerKeepsItOpen();
+    void focusElsewhereClosesThePicker();
+    void limitsBindThePicker();
+    void changeFiresOnEveryNewText();
+    void registersOnSamples();
+    void screenshot();
+};
+
+void TestDateEdit::newEditHoldsToday()
+{
+    TDateEdit edit;
+    QCOMPARE(edit.GetDateTime(), QDate::currentDate());
+    QCOMPARE(edit.GetEraMode(), TFormatGridInfo::emAD);
+    QCOMPARE(edit.GetText(), QString());
+    QVERIFY(edit.isReadOnly());
+    QVERIFY(edit.datePicker);
+    QVERIFY(edit.datePicker->isHidden());
+    QCOMPARE(edit.datePicker->focusPolicy() & Qt::TabFocus, 0);
+}
+
+void TestDateEdit::displayForms_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<TEraMode>("mode");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("Western, 5 January 2024") << QDate(2024, 1, 5) << TFormatGridInfo::emAD << u"2024年1月5日"_qs;
+    QTest::newRow("era, 5 January 2024") << QDate(2024, 1, 5) << TFormatGridInfo::emEra << u"令和6年1月5日"_qs;
+    QTest::newRow("era, first day of Reiwa") << QDate(2019, 5, 1) << TFormatGridInfo::emEra << u"令和1年5月1日"_qs;
+    QTest::newRow("era, last day of Heisei") << QDate(2019, 4, 30) << TFormatGridInfo::emEra << u"平成31年4月30日"_qs;
+    QTest::newRow("era, first day of Heisei") << QDate(1989, 1, 8) << TFormatGridInfo::emEra << u"平成1年1月8日"_qs;
+    QTest::newRow("Western, two-digit month and day") << QDate(2024, 12, 31) << TFormatGridInfo::emAD
+                                                      << u"2024年12月31日"_qs;
+    QTest::newRow("Western, four-digit year") << QDate(987, 6, 7) << TFormatGridInfo::emAD << u"0987年6月7日"_qs;
+    QTest::newRow("era, before any era") << QDate(600, 1, 1) << TFormatGridInfo::emEra << u"0年1月1日"_qs;
+}
+
+void TestDateEdit::displayForms()
+{
+    QFETCH(QDate, date);
+    QFETCH(TEraMode, mode);
+    QFETCH(QString, text);
+
+    TDateEdit edit;
+    edit.SetEraMode(mode);
+    edit.SetDateTime(date);
+    QCOMPARE(edit.GetText(), text);
+    QCOMPARE(edit.viewDate(date), text);
+}
+
+void TestDateEdit::switchingFormsShowsTheSameDate()
+{
+    TDateEdit edit;
+    edit.SetDateTime(QDate(2024, 1, 5));
+    QCOMPARE(edit.text(), u"2024年1月5日"_qs);
+    edit.SetEraMode(TFormatGridInfo::emEra);
+    QCOMPARE(edit.text(), u"令和6年1月5日"_qs);
+    QCOMPARE(edit.GetEraMode(), TFormatGridInfo::emEra);
+    edit.SetEraMode(TFormatGridInfo::emAD);
+    QCOMPARE(edit.text(), u"2024年1月5日"_qs);
+    QCOMPARE(edit.GetDateTime(), QDate(2024, 1, 5));
+}
+
+void TestDateEdit::clearingKeysKeepTheDate_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+}
+
+void TestDateEdit::clearingKeysKeepTheDate()
+{
+    QFETCH(int, key);
+    Fixture f;
+    QTest::keyClick(f.edit, Qt::Key(key));
+    QCOMPARE(f.edit->GetText(), QString());
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 1, 5));
+    QVERIFY(f.edit->datePicker->isHidden());
+
+    // Choosing the display form again shows the kept date.
+    f.edit->SetEraMode(TFormatGridInfo::emEra);
+    QCOMPARE(f.edit->GetText(), u"令和6年1月5日"_qs);
+}
+
+void TestDateEdit::otherKeysChangeNothing_data()
+{
+    QTest::addColumn<QTestEventList>("keys");
+    QTestEventList letter;
+    letter.addKeyClicks(u"a"_qs);
+    QTestEventList digits;
+    digits.addKeyClicks(u"2025"_qs);
+    QTestEventList arrowsAndEnd;
+    arrowsAndEnd.addKeyClick(Qt::Key_Left);
+    arrowsAndEnd.addKeyClick(Qt::Key_Home);
+    arrowsAndEnd.addKeyClick(Qt::Key_Up);
+    QTestEventList cut;
+    cut.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    cut.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    QTestEventList escape;
+    escape.addKeyClick(Qt::Key_Escape);
+
+    QTest::newRow("a letter") << letter;
+    QTest::newRow("digits") << digits;
+    QTest::newRow("arrows, Home") << arrowsAndEnd;
+    QTest::newRow("select all and cut") << cut;
+    QTest::newRow("Escape") << escape;
+}
+
+void TestDateEdit::otherKeysChangeNothing()
+{
+    QFETCH(QTestEventList, keys);
+    Fixture f;
+    QSignalSpy changes(f.edit, &QLineEdit::textChanged);
+    keys.simulate(f.edit);
+    QCOMPARE(f.edit->GetText(), u"2024年1月5日"_qs);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 1, 5));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(f.edit->datePicker->isHidden());
+}
+
+void TestDateEdit::clickAndEnterOpenThePicker_data()
+{
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("click") << true;
+    QTest::newRow("Enter") << false;
+}
+
+void TestDateEdit::clickAndEnterOpenThePicker()
+{
+    QFETCH(bool, byClick);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    // The picker opens on the stored date even when the field was emptied.
+    QTest::keyClick(f.edit, Qt::Key_Backspace);
+    if (byClick)
+        f.openByClick();
+    else
+        QTest::keyClick(f.edit, Qt::Key_Return);
+
+    TDateEditPicker *picker = f.edit->datePicker;
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->geometry(), QRect(-1, -1, f.edit->width(), f.edit->height()));
+    QVERIFY(picker->hasFocus());
+    QCOMPARE(picker->date(), QDate(2024, 1, 5));
+    QCOMPARE(f.edit->GetText(), QString());
+}
+
+void TestDateEdit::enterInADialogOnlyOpensThePicker()
+{
+    QDialog dialog;
+    auto *edit = new TDateEdit(&dialog);
+    auto *ok = new QPushButton(u"OK"_qs, &dialog);
+    ok->move(0, 40);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        QSKIP("The dialog did not become active, so focus cannot be followed");
+    edit->setFocus();
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->datePicker->isVisible());
+    QCOMPARE(accepted.count(), 0);
+    // Enter in the picker closes it, and the dialog stays too.
+    QTest::keyClick(edit->datePicker, Qt::Key_Return);
+    QVERIFY(edit->datePicker->isHidden());
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(dialog.isVisible());
+}
+
+void TestDateEdit::closingKeysKeepThePickedDate_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
+void TestDateEdit::closingKeysKeepThePickedDate()
+{
+    QFETCH(int, key);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.openByClick();
+    QVERIFY(f.edit->datePicker->isVisible());
+    f.chooseFebruaryTenth();
+    // The field follows the picker while it is open.
+    QCOMPARE(f.edit->GetText(), u"2024年2月10日"_qs);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 2, 10));
+
+    QTest::keyClick(f.edit->datePicker, Qt::Key(key));
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetText(), u"2024年2月10日"_qs);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 2, 10));
+    QVERIFY(f.edit->hasFocus());
+}
+
+void TestDateEdit::backspaceAndDeleteInPickerEmptyTheField_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+}
+
+void TestDateEdit::backspaceAndDeleteInPickerEmptyTheField()
+{
+    QFETCH(int, key);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.edit->SetEraMode(TFormatGridInfo::emEra);
+    f.openByClick();
+    f.chooseFebruaryTenth();
+    QTest::keyClick(f.edit->datePicker, Qt::Key(key));
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetText(), QString());
+    // The date picked is kept, and shown again on demand.
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 2, 10));
+    QVERIFY(f.edit->hasFocus());
+    f.edit->SetEraMode(TFormatGridInfo::emEra);
+    QCOMPARE(f.edit->GetText(), u"令和6年2月10日"_qs);
+}
+
+void TestDateEdit::fullStopInPickerKeepsItOpen()
+{
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.openByClick();
+    QTest::keyClicks(f.edit->datePicker, u"."_qs);
+    QVERIFY(f.edit->datePicker->isVisible());
+    QCOMPARE(f.edit->GetText(), u"2024年1月5日"_qs);
+}
+
+void TestDateEdit::focusElsewhereClosesThePicker()
+{
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.openByClick();
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Up); // 2025
+    QTest::mouseClick(f.other, Qt::LeftButton);
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetDateTime(), QDate(2025, 1, 5));
+    QCOMPARE(f.edit->GetText(), u"2025年1月5日"_qs);
+    // The control the user clicked keeps the focus.
+    QVERIFY(f.other->hasFocus());
+}
+
+void TestDateEdit::limitsBindThePicker()
+{
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.edit->SetMinDate(QDate(2020, 1, 1));
+    f.edit->SetMaxDate(QDate(2023, 12, 31));
+    QCOMPARE(f.edit->minDate(), QDate(2020, 1, 1));
+    QCOMPARE(f.edit->maxDate(), QDate(2023, 12, 31));
+    // The field holds what it is given; only the picker keeps to the limits.
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 1, 5));
+
+    f.openByClick();
+    QCOMPARE(f.edit->datePicker->date(), QDate(2023, 12, 31));
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Up);
+    QCOMPARE(f.edit->datePicker->date(), QDate(2023, 12, 31));
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2023, 12, 31));
+    QCOMPARE(f.edit->GetText(), u"2023年12月31日"_qs);
+}
+
+void TestDateEdit::changeFiresOnEveryNewText()
+{
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    QSignalSpy changes(f.edit, &QLineEdit::textChanged);
+    f.edit->SetEraMode(TFormatGridInfo::emEra);
+    f.edit->SetDateTime(QDate(2024, 3, 3));
+    QTest::keyClick(f.edit, Qt::Key_Space);
+    f.openByClick();
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Escape);
+    QStringList texts;
+    for (const QList<QVariant> &change : changes)
+        texts << change.at(0).toString();
+    QCOMPARE(texts, (QStringList{u"令和6年1月5日"_qs, u"令和6年3月3日"_qs, QString(), u"令和6年3月3日"_qs}));
+}
+
+void TestDateEdit::registersOnSamples()
+{
+    Dateedit::Register();
+    const auto page = Quillet::PalettePage(u"Samples"_qs);
+    const auto it = std::find_if(page.begin(), page.end(),
+                                 [](const auto &entry) { return entry.className == u"TDateEdit"_qs; });
+    QVERIFY(it != page.end());
+    QWidget parent;
+    QVERIFY(qobject_cast<TDateEdit *>(it->create(&parent)));
+}
+
+void TestDateEdit::screenshot()
+{
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        QSKIP("No font with Japanese glyphs is installed");
+    QWidget window;
+    window.setFont(Quillet::defaultFont());
+    auto *edit = new TDateEdit(&window);
+    edit->setGeometry(8, 8, 140, 22);
+    edit->SetDateTime(QDate(2024, 1, 5));
+    edit->SetEraMode(TFormatGridInfo::emEra);
+    window.resize(156, 38);
+    window.show();
+
+    const QImage image = window.grab().toImage();
+    int dark = 0;
+    for (int y = edit->y(); y < edit->y() + edit->height(); ++y)
+        for (int x = edit->x() + 3; x < edit->x() + edit->width() - 3; ++x)
+            if (qGray(image.pixel(x * image.width() / window.width(), y * image.height() / window.height())) < 128)
+                ++dark;
+    QVERIFY2(dark > 20, "date rendered blank");
+
+    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = QDir(dir).absoluteFilePath(u"dateedit_era.png"_qs);
+    QVERIFY(image.save(path));
+    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+}
+
+QTEST_MAIN(TestDateEdit)
+#include "tst_dateedit.moc"

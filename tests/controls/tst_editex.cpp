@@ -1,0 +1,237 @@
+#include "controls/Editex.h"
+#include "controls/Palette.h"
+#include "platform/MessageBox.h"
+#include "platform/ScriptedMessageBox.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using Quillet::TEditEx;
+
+namespace {
+
+const QString MINUS = u"負号の位置が不正です。"_qs;
+const QString NOT_NUMBER = u"数値ではありません。"_qs;
+
+// How a text reaches the edit without passing the key rules.
+enum class Way { Program, Panel, Paste };
+
+} // namespace
+
+class TestEditEx : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void normalises_data();
+    void normalises();
+    void normalNeverChanges_data();
+    void normalNeverChanges();
+    void typedDigitsReachGUIText();
+    void fullWidthTextThroughSetText();
+    void alignAndInputStylePassThrough();
+    void isNumeric_data();
+    void isNumeric();
+    void registersOnPalette();
+
+private:
+    platform::ScriptedMessageBox m_boxes;
+};
+
+void TestEditEx::init()
+{
+    m_boxes.clear();
+    platform::setMessageBoxService(&m_boxes);
+}
+
+void TestEditEx::cleanup()
+{
+    platform::setMessageBoxService(nullptr);
+}
+
+void TestEditEx::normalises_data()
+{
+    QTest::addColumn<TInputDataStyle>("style");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("warnings");
+
+    const struct {
+        const char *name;
+        QString input;
+        QString result;
+        QStringList warnings;
+    } rows[] = {
+        {"full-width digits", u"１２３"_qs, u"123"_qs, {}},
+        {"thousands separator", u"1,234"_qs, u"1234"_qs, {}},
+        {"full-width separator and sign", u"＋１，２３４．５"_qs, u"1234.5"_qs, {}},
+        {"plus sign", u"+5"_qs, u"5"_qs, {}},
+        {"plus sign alone", u"+"_qs, QString(), {}},
+        {"second period", u"1.2.3"_qs, u"1.23"_qs, {}},
+        {"minus inside", u"12-3"_qs, u"123"_qs, {MINUS}},
+        {"two minus signs", u"--5"_qs, u"-5"_qs, {MINUS}},
+        {"full-width minus inside", u"１－２"_qs, u"12"_qs, {MINUS}},
+        {"leading minus", u"-5"_qs, u"-5"_qs, {}},
+        {"letters", u"abc"_qs, QString(), {NOT_NUMBER}},
+        {"blank between digits", u"1 2"_qs, QString(), {NOT_NUMBER}},
+        {"full-width blank", u"1　2"_qs, QString(), {NOT_NUMBER}},
+        {"exponent", u"1e5"_qs, u"1e5"_qs, {}},
+        {"lone minus", u"-"_qs, u"-"_qs, {}},
+        {"lone period", u"."_qs, u"."_qs, {}},
+        {"both warnings, minus first", u"a-b"_qs, QString(), {MINUS, NOT_NUMBER}},
+        {"emoji", u"1😀"_qs, QString(), {NOT_NUMBER}},
+    };
+    for (const auto &row : rows) {
+        for (const TInputDataStyle style : {TGUIComInf::idInteger, TGUIComInf::idFloat}) {
+            const char *styleName = style == TGUIComInf::idInteger ? "integer" : "float";
+            QTest::addRow("%s, %s", row.name, styleName) << style << row.input << row.result << row.warnings;
+        }
+    }
+    // The integer style normalises like the decimal one: a period stays.
+    QTest::newRow("period in an integer") << TGUIComInf::idInteger << u"1.5"_qs << u"1.5"_qs << QStringList();
+}
+
+void TestEditEx::normalises()
+{
+    QFETCH(TInputDataStyle, style);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+    QFETCH(QStringList, warnings);
+
+    for (const Way way : {Way::Program, Way::Panel, Way::Paste}) {
+        m_boxes.clear();
+        TEditEx panel;
+        panel.setInputStyle(style);
+        switch (way) {
+        case Way::Program:
+            panel.edit->setText(input);
+            break;
+        case Way::Panel:
+            panel.setText(input);
+            break;
+        case Way::Paste:
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(panel.edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
+        const QString how = way == Way::Program ? u"program"_qs : way == Way::Panel ? u"setText"_qs : u"paste"_qs;
+        QVERIFY2(panel.edit->text() == result, qPrintable(how + u": "_qs + panel.edit->text()));
+        QCOMPARE(panel.text(), result);
+
+        QStringList shown;
+        for (const auto &record : m_boxes.records()) {
+            shown << record.text;
+            QCOMPARE(record.caption, u"不正な入力"_qs);
+            QCOMPARE(record.flags, platform::mb::MB_OK | platform::mb::MB_ICONEXCLAMATION);
+        }
+        QVERIFY2(shown == warnings, qPrintable(how + u": "_qs + shown.join(u'|')));
+    }
+}
+
+void TestEditEx::normalNeverChanges_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("letters and signs") << u"a-b,+1.2.3"_qs;
+    QTest::newRow("full-width digits") << u"１２３"_qs;
+    QTest::newRow("empty") << QString();
+}
+
+void TestEditEx::normalNeverChanges()
+{
+    QFETCH(QString, input);
+    TEditEx panel;
+    panel.edit->setText(u"x"_qs);
+    panel.edit->setText(input);
+    QCOMPARE(panel.edit->text(), input);
+    QCOMPARE(panel.text(), input);
+    QCOMPARE(m_boxes.count(), 0);
+}
+
+void TestEditEx::typedDigitsReachGUIText()
+{
+    QWidget window;
+    TEditEx panel(&window);
+    panel.setInputStyle(TGUIComInf::idFloat);
+    QSignalSpy changes(panel.edit, &QLineEdit::textChanged);
+    QTestEventList keys;
+    keys.addKeyClicks(u"12"_qs);
+    keys.addKeyClick(Qt::Key_Period);
+    keys.addKeyClicks(u"5"_qs);
+    keys.simulate(panel.edit);
+    QCOMPARE(panel.text(), u"12.5"_qs);
+    QCOMPARE(changes.count(), 4);
+    // A full-width digit typed goes through the key rules, then the panel.
+    QTest::sendKeyEvent(QTest::Click, panel.edit, Qt::Key_unknown, QString(QChar(0xFF17)), Qt::NoModifier);
+    QCOMPARE(panel.text(), u"12.57"_qs);
+    QCOMPARE(m_boxes.count(), 0);
+}
+
+void TestEditEx::fullWidthTextThroughSetText()
+{
+    TEditEx panel;
+    panel.setInputStyle(TGUIComInf::idInteger);
+    panel.setText(u"－４２"_qs);
+    QCOMPARE(panel.text(), u"-42"_qs);
+    QCOMPARE(panel.property("GUIText").toString(), u"-42"_qs);
+    QVERIFY(panel.setProperty("GUIText", u"７"_qs));
+    QCOMPARE(panel.edit->text(), u"7"_qs);
+}
+
+void TestEditEx::alignAndInputStylePassThrough()
+{
+    TEditEx panel;
+    panel.setAlignStyle(TGUIComInf::taRightPos);
+    QCOMPARE(panel.edit->alignStyle(), TGUIComInf::taRightPos);
+    QVERIFY(panel.edit->alignment() & Qt::AlignRight);
+    panel.setInputStyle(TGUIComInf::idInteger);
+    QCOMPARE(panel.edit->inputStyle(), TGUIComInf::idInteger);
+    QCOMPARE(panel.edit->imeMode(), Quillet::TMultipulEdit::imClose);
+    QCOMPARE(panel.inputStyle(), TGUIComInf::idInteger);
+}
+
+void TestEditEx::isNumeric_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("signAndExponent");
+    QTest::addColumn<bool>("numeric");
+
+    QTest::newRow("empty") << QString() << true << false;
+    QTest::newRow("digits") << u"0123456789"_qs << false << true;
+    QTest::newRow("sign without the flag") << u"-1"_qs << false << false;
+    QTest::newRow("sign with the flag") << u"-1"_qs << true << true;
+    // Only the characters count, not their order.
+    QTest::newRow("1-2") << u"1-2"_qs << true << true;
+    QTest::newRow("--") << u"--"_qs << true << true;
+    QTest::newRow("e") << u"e"_qs << true << true;
+    QTest::newRow("E+.") << u"E+."_qs << true << true;
+    QTest::newRow("full-width digit") << u"１"_qs << true << false;
+    QTest::newRow("surrogate pair") << u"😀"_qs << true << false;
+    QTest::newRow("blank") << u"1 "_qs << true << false;
+}
+
+void TestEditEx::isNumeric()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, signAndExponent);
+    QFETCH(bool, numeric);
+    QCOMPARE(TEditEx::isNumeric(text, signAndExponent), numeric);
+}
+
+void TestEditEx::registersOnPalette()
+{
+    Editex::Register();
+    const auto page = Quillet::PalettePage(u"Quillet"_qs);
+    const auto it = std::find_if(page.begin(), page.end(),
+                                 [](const auto &entry) { return entry.className == u"Quillet::TEditEx"_qs; });
+    QVERIFY(it != page.end());
+    QWidget parent;
+    QVERIFY(qobject_cast<TEditEx *>(it->create(&parent)));
+}
+
+QTEST_MAIN(TestEditEx)
+#include "tst_editex.moc"
