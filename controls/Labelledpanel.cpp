@@ -116,7 +116,8 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
 {
     m_box = box;
     m_stretchDown = stretchDown;
-    box->setFocusPolicy(Qt::StrongFocus);
+    if (!(box->focusPolicy() & Qt::TabFocus))
+        box->setFocusPolicy(Qt::StrongFocus);
     box->show();
 
     topTitleLabel = new QLabel(this);

@@ -2,6 +2,7 @@
 #include "controls/Palette.h"
 #include "controls/Quilletconsts.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void backspaceAndDeleteInPickerEmptyTheField();
     void fullStopInPickerKeepsItOpen();
     void focusElsewhereClosesThePicker();
+    void calendarPopupKeepsThePickerOpen();
     void limitsBindThePicker();
     void changeFiresOnEveryNewText();
     void registersOnSamples();
@@ -322,6 +324,33 @@ void TestDateEdit::focusElsewhereClosesThePicker()
     QCOMPARE(f.edit->GetText(), u"2025年1月5日"_qs);
     // The control the user clicked keeps the focus.
     QVERIFY(f.other->hasFocus());
+}
+
+void TestDateEdit::calendarPopupKeepsThePickerOpen()
+{
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.openByClick();
+    // A click on the arrow drops the calendar down; the picker loses the
+    // focus to it.
+    TDateEditPicker *picker = f.edit->datePicker;
+    QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, QPoint(picker->width() - 6, picker->height() / 2));
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QVERIFY(f.edit->datePicker->isVisible());
+
+    // A week on, chosen in the calendar.
+    QWidget *calendarKeys = popup->focusWidget() ? popup->focusWidget() : popup;
+    QTest::keyClick(calendarKeys, Qt::Key_Down);
+    QTest::keyClick(calendarKeys, Qt::Key_Return);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(f.edit->datePicker->isVisible());
+    QCOMPARE(f.edit->GetText(), u"2024年1月12日"_qs);
+
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 1, 12));
 }
 
 void TestDateEdit::limitsBindThePicker()

@@ -333,8 +333,11 @@ void TestLabelledPanel::fontReachesLabelsAndBox()
     }
     QCOMPARE(panel->topTitleLabel->palette().color(QPalette::WindowText), QColor(0, 0, 160));
     QCOMPARE(boxOf(panel.get())->palette().color(QPalette::Text), QColor(0, 0, 160));
-    // The bigger font is measured and laid out.
+    // The bigger font is measured and laid out; edits and drop-down lists
+    // take the height of their font.
     QVERIFY(panel->topTitleLabel->width() > smallWidth);
+    if (kind != Kind::List)
+        QCOMPARE(boxOf(panel.get())->height(), boxOf(panel.get())->sizeHint().height());
     verifyLaidOut(panel.get());
 }
 
