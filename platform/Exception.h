@@ -48,4 +48,11 @@ public:
     using Exception::Exception;
 };
 
+// The text an error shows in a log line or a box: ours carry it, others give what().
+inline QString messageOf(const std::exception &error)
+{
+    const auto *own = dynamic_cast<const Exception *>(&error);
+    return own ? own->message() : QString::fromLocal8Bit(error.what());
+}
+
 } // namespace platform

@@ -163,9 +163,8 @@ bool TDownloadForm::Download(const QString &url)
 
 void TDownloadForm::logFailure(const QString &url, const std::exception &error)
 {
-    const auto *own = dynamic_cast<const platform::Exception *>(&error);
-    const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
-    CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + url + QStringLiteral(" is ") + message);
+    CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + url + QStringLiteral(" is ")
+                                     + platform::messageOf(error));
 }
 
 void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCountMax)

@@ -1,12 +1,14 @@
 #include "Tmainform.h"
 
 #include "CCommonLog.h"
+#include "CNextProductInfo.h"
 #include "Tdownloadform.h"
 #include "Twaitfindlg.h"
 
 #include <common/Processmodule.h>
 #include <common/SharedFileNames.h>
 #include <platform/Application.h>
+#include <platform/Exception.h>
 #include <platform/FileOps.h>
 #include <platform/IniFile.h>
 #include <platform/MessageBox.h>
@@ -54,6 +56,9 @@ TMainForm::TMainForm(QWidget *parent)
     // TLS 1.2 only and peer verification are the client's own settings.
     IdHTTPHeader.setAccept(HttpAccept);
     IdHTTPHeader.setUserAgent(HttpUserAgent);
+    // The successor check waits as long as a download does.
+    IdHTTPHeader.setConnectTimeout(platform::HttpClient::DefaultTimeoutMs);
+    IdHTTPHeader.setReadTimeout(platform::HttpClient::DefaultTimeoutMs);
     IdHTTPHeader.setRedirectHandler([this](const QString &target, int count) {
         QString dest = target;
         QString method = QStringLiteral("HEAD");
@@ -92,6 +97,63 @@ bool TMainForm::DownloadTo(const QString &savePath, const QString &url)
 void TMainForm::IdHTTPHeaderRedirect(QObject *, QString &dest, int &, bool &handled, QString &)
 {
     handled = !dest.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+}
+
+void TMainForm::CheckNextProduct(const QString &nextproduct)
+{
+    if (nextproduct.isEmpty() || !latest)
+        return;
+    std::unique_ptr<CNextProductInfo> info;
+    try {
+        info = std::make_unique<CNextProductInfo>(latest->getNextProduct(), latest->getExePath());
+    } catch (const platform::EStringListError &error) {
+        // A URL too short to name a tool kind and codes: no successor to offer.
+        logCheckFailure(CNextProductInfo::versionIniUrl(latest->getNextProduct(), latest->getExePath()), error);
+        return;
+    }
+    const QString installed = info->getSuccessorToolPath();
+    if (!installed.isEmpty() && platform::fileExists(installed))
+        return;
+
+    const QString url = info->getVersionIniUrl();
+    try {
+        IdHTTPHeader.head(url);
+    } catch (const std::exception &error) {
+        logCheckFailure(url, error);
+        return;
+    }
+    // The reason phrase counts too: only "200 OK" means published.
+    if (!IdHTTPHeader.responseText().contains(QStringLiteral("200 OK")))
+        return;
+    OfferSuccessor(url);
+}
+
+void TMainForm::logCheckFailure(const QString &url, const std::exception &error)
+{
+    CCommonLog::getInstance()->write(QStringLiteral("TMainForm::CheckNextProduct() -> ") + url + QStringLiteral(" is ")
+                                     + platform::messageOf(error));
+}
+
+void TMainForm::OfferSuccessor(const QString &url)
+{
+    if (!DownloadTo(appDir + SFN::NextVersionIni, url))
+        return;
+    const auto next = std::make_unique<CVersionIniManager>(appDir + SFN::NextVersionIni);
+    const QString currentName = current ? current->getName() : QString();
+    const QString question = QStringLiteral("【情報】\r\n") + QStringLiteral("　　単価更新版\r\n　　") + next->getName()
+        + QStringLiteral("\r\n　　がリリースされました。\r\n\r\n") + QStringLiteral("　　現在使用中のツール\r\n　　") + currentName
+        + QStringLiteral("\r\n\r\n【注意】\r\n") + QStringLiteral("　　単価更新版を使用するには、\r\n　　") + currentName
+        + QStringLiteral("\r\n") + QStringLiteral("　　を終了し、インストールに必要な\r\n") + QStringLiteral("　　プログラムをダウンロード、\r\n")
+        + QStringLiteral("　　実行する必要があります。\r\n\r\n　　") + currentName + QStringLiteral("\r\n　　を終了し、単価更新版の\r\n")
+        + QStringLiteral("　　インストールを行いますか？");
+    const int answer = Application::instance()->messageBox(
+        question, QStringLiteral("単価更新版確認"),
+        platform::mb::MB_YESNO | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TASKMODAL | platform::mb::MB_TOPMOST);
+    if (answer == platform::mb::IDYES && PrepareAndDownloadInstaller(next.get())) {
+        // No wait for the notice viewer on this road.
+        HandOver(current.get(), SFN::NextVersionIni);
+        Application::instance()->terminate();
+    }
 }
 
 bool TMainForm::IsProductTarget() const

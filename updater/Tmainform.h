@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 
 class CVersionIniManager;
@@ -55,6 +56,13 @@ public:
     // Redirects of the header client: every one except to an error page.
     void IdHTTPHeaderRedirect(QObject *sender, QString &dest, int &numRedirect, bool &handled, QString &method);
 
+    // Successor tool: when the latest version file names one that is published
+    // and not installed, offers it; on Yes downloads its installer and hands
+    // over with "next_version.ini" (the run has then ended). Any failure only
+    // ends the check, and the run goes on.
+    void CheckNextProduct(const QString &nextproduct);
+    void OfferSuccessor(const QString &url);
+
     QString GetAppDir() const { return appDir; }
     platform::HttpClient &headerClient() { return IdHTTPHeader; }
 
@@ -62,6 +70,9 @@ public:
     void SetDownloadTimeouts(int connectMs, int readMs);
 
 protected:
+    // One log line for a successor check that failed.
+    void logCheckFailure(const QString &url, const std::exception &error);
+
     // HEAD requests of the successor check.
     platform::HttpClient IdHTTPHeader;
 

@@ -12,6 +12,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using Nimbrel::TMainForm;
@@ -90,7 +91,17 @@ private Q_SLOTS:
     void updateFromDownloadToProductStart();
     void closeProgramWindow();
 
+    void successorCheckMakesNoRequest_data();
+    void successorCheckMakesNoRequest();
+    void successorCheckAgainstTheServer_data();
+    void successorCheckAgainstTheServer();
+    void successorOfferAccepted_data();
+    void successorOfferAccepted();
+
 private:
+    // A tool installation whose latest version file names a successor folder on the server.
+    void layOutSuccessor(Installation &inst, TMainForm &form, const QString &nextproduct);
+
     platform::ScriptedMessageBox m_boxes;
     TestServer m_server;
     int m_row = 0;
@@ -188,6 +199,8 @@ void TestTMainForm::headerClientSettings()
     platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
     TMainForm form;
     platform::HttpClient &client = form.headerClient();
+    QCOMPARE(client.connectTimeout(), 60000);
+    QCOMPARE(client.readTimeout(), 60000);
 
     client.head(m_server.url(QStringLiteral("/version.ini")));
     QCOMPARE(client.responseText(), QStringLiteral("HTTP/1.1 200 OK"));
@@ -571,6 +584,237 @@ void TestTMainForm::closeProgramWindow()
     QTRY_COMPARE(lines().mid(1), (QStringList{QStringLiteral("close dialog"), QStringLiteral("close main")}));
     QVERIFY(excel->waitForFinished(5000));
     QVERIFY(!form.CloseProgramWindow(QStringLiteral("EXCEL.EXE")));
+}
+
+namespace {
+
+const QString SuccessorExe = QStringLiteral("Kavtor_KKAA123456.exe");
+
+// The question of the successor offer, with the installed and the successor's names.
+QString successorQuestion(const QString &next, const QString &current)
+{
+    return QStringLiteral("【情報】\r\n　　単価更新版\r\n　　") + next + QStringLiteral("\r\n　　がリリースされました。\r\n\r\n")
+        + QStringLiteral("　　現在使用中のツール\r\n　　") + current + QStringLiteral("\r\n\r\n【注意】\r\n")
+        + QStringLiteral("　　単価更新版を使用するには、\r\n　　") + current + QStringLiteral("\r\n")
+        + QStringLiteral("　　を終了し、インストールに必要な\r\n　　プログラムをダウンロード、\r\n")
+        + QStringLiteral("　　実行する必要があります。\r\n\r\n　　") + current
+        + QStringLiteral("\r\n　　を終了し、単価更新版の\r\n　　インストールを行いますか？");
+}
+
+QByteArray errorLog(const Installation &inst)
+{
+    const QString path = inst.appDir() + QStringLiteral("nimbrel_errorlog.txt");
+    return QFile::exists(path) ? testsupport::readFile(path) : QByteArray();
+}
+
+// The successor's version file as the server publishes it; its installer lies under `root`.
+QByteArray successorVersionFile(const QString &root)
+{
+    return "[version]\r\nname=新ツール\r\nver=2.0\r\ntarget_exe=" + SuccessorExe.toUtf8() + "\r\nrootpath=" + root.toUtf8()
+        + "\r\nexepath=inst/\r\ninstaller_exe=NextSetup\r\n";
+}
+
+} // namespace
+
+void TestTMainForm::layOutSuccessor(Installation &inst, TMainForm &form, const QString &nextproduct)
+{
+    platform::Application::instance()->reset();
+    form.headerClient().setConnectTimeout(2000);
+    form.headerClient().setReadTimeout(2000);
+    form.SetDownloadTimeouts(2000, 2000);
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                {QStringLiteral("name=旧ツール"), QStringLiteral("ver=1.0"), QStringLiteral("target_exe=") + ToolExe}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                               {QStringLiteral("ver=1.0"), QStringLiteral("target_exe=") + ToolExe, QStringLiteral("exepath=p/"),
+                                QStringLiteral("nextproduct=") + nextproduct}));
+    m_boxes.clear();
+}
+
+void TestTMainForm::successorCheckMakesNoRequest_data()
+{
+    QTest::addColumn<QString>("nextproduct");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<int>("logLines");
+    QTest::newRow("no successor named") << "" << false << 0;
+    QTest::newRow("successor installed already") << "/none/KK/AA123456/" << true << 0;
+    QTest::newRow("URL too short for tool kind and codes") << "/none/KK" << false << 1;
+}
+
+void TestTMainForm::successorCheckMakesNoRequest()
+{
+    QFETCH(QString, nextproduct);
+    QFETCH(bool, installed);
+    QFETCH(int, logLines);
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    if (installed)
+        inst.installFake(inst.toolsRootDir() + QStringLiteral("123456/") + SuccessorExe);
+    const QString url = nextproduct.isEmpty() ? QString() : m_server.url(nextproduct);
+    TMainForm form;
+    layOutSuccessor(inst, form, url);
+    const auto before = m_server.requests().size();
+
+    form.CheckNextProduct(url);
+
+    QCOMPARE(m_server.requests().size(), before);
+    QCOMPARE(m_boxes.count(), 0);
+    QVERIFY(!inst.appHas(QStringLiteral("next_version.ini")));
+    const QByteArray log = errorLog(inst);
+    QCOMPARE(log.count("\r\n"), logLines);
+    if (logLines)
+        QVERIFY(log.contains("] TMainForm::CheckNextProduct() -> " + url.toUtf8() + "p/version.ini is List index out of bounds (5)\r\n"));
+}
+
+void TestTMainForm::successorCheckAgainstTheServer_data()
+{
+    QTest::addColumn<QString>("answer"); // what the server does for the successor's version file
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<QByteArray>("logged"); // the log line's text after the URL, or empty
+
+    QTest::newRow("published: 200 OK offers") << "ok" << true << QByteArray();
+    QTest::newRow("redirect to another folder is followed") << "moved" << true << QByteArray();
+    QTest::newRow("200 with another reason phrase: no offer") << "raw 200 Fine" << false << QByteArray();
+    QTest::newRow("204: no offer") << "raw 204 No Content" << false << QByteArray();
+    QTest::newRow("not published: 404 logged") << "missing" << false << QByteArray(" is HTTP/1.1 404 Not Found");
+    QTest::newRow("redirect to the error page: logged, not followed") << "error page" << false << QByteArray(" is HTTP/1.1 302 Found");
+    QTest::newRow("no server: logged") << "closed" << false << QByteArray(" is Couldn't connect to server");
+    QTest::newRow("HEAD answers but the file cannot be fetched") << "raw head only" << false << QByteArray();
+}
+
+void TestTMainForm::successorCheckAgainstTheServer()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, offered);
+    QFETCH(QByteArray, logged);
+
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    const std::string folder = "/succ" + std::to_string(++m_row) + "/";
+    const QString nextproduct = m_server.url(QString::fromStdString(folder) + QStringLiteral("KK/AA123456/"));
+    const QString versionPath = QString::fromStdString(folder) + QStringLiteral("KK/AA123456/p/version.ini");
+    const QByteArray published = successorVersionFile(m_server.url(QString::fromStdString(folder)));
+    if (answer == QLatin1String("ok")) {
+        m_server.serve(versionPath.toStdString(), published);
+    } else if (answer == QLatin1String("moved")) {
+        m_server.redirect(versionPath.toStdString(), 302, QString::fromStdString(folder) + QStringLiteral("elsewhere/version.ini"));
+        m_server.serve(folder + "elsewhere/version.ini", published);
+    } else if (answer == QLatin1String("missing")) {
+        m_server.serve(versionPath.toStdString(), "not here", 404);
+    } else if (answer == QLatin1String("error page")) {
+        m_server.redirect(versionPath.toStdString(), 302, QStringLiteral("/404.htm"));
+    }
+    // Answers the test server will not give: a reason phrase of our own, and a
+    // HEAD that succeeds while the GET fails.
+    std::atomic<int> rawRequests{0};
+    testsupport::RawServer raw([&](int socket, const QByteArray &head) {
+        ++rawRequests;
+        QByteArray response = "HTTP/1.1 " + answer.mid(4).toUtf8() + "\r\nContent-Length: 0\r\n\r\n";
+        if (answer == QLatin1String("raw head only"))
+            response = head.startsWith("HEAD ") ? QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+                                                : QByteArray("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+        testsupport::RawServer::sendAll(socket, response);
+        return testsupport::RawServer::End::Close;
+    });
+    QVERIFY(raw.isListening());
+    QString url = nextproduct;
+    if (answer.startsWith(QLatin1String("raw ")))
+        url = raw.url(QStringLiteral("/x/KK/AA123456/"));
+    else if (answer == QLatin1String("closed"))
+        url = QStringLiteral("http://127.0.0.1:1/x/KK/AA123456/");
+
+    TMainForm form;
+    layOutSuccessor(inst, form, url);
+    inst.writeApp(QStringLiteral("next_version.ini"), "[version]\r\nname=前回\r\n");
+    m_boxes.addAnswer(platform::mb::IDNO);
+    const auto before = m_server.requests().size();
+    const int errorPageRequests = m_server.requestCount(QStringLiteral("/404.htm"));
+
+    form.CheckNextProduct(url);
+
+    QCOMPARE(m_boxes.count(), offered ? 1 : 0);
+    if (offered) {
+        // Asked once; declined, the downloaded successor version file stays.
+        QCOMPARE(m_boxes.last().text, successorQuestion(QStringLiteral("新ツール"), QStringLiteral("旧ツール")));
+        QCOMPARE(m_boxes.last().caption, QStringLiteral("単価更新版確認"));
+        QCOMPARE(m_boxes.last().flags, 0x42044u);
+        QVERIFY(!m_boxes.last().hadOwner);
+        QCOMPARE(testsupport::readFile(inst.appDir() + QStringLiteral("next_version.ini")), published);
+        const QList<TestServer::Request> requests = m_server.requests().mid(before);
+        QCOMPARE(requests.first().method, QStringLiteral("HEAD"));
+        QCOMPARE(requests.first().path, versionPath);
+        QCOMPARE(requests.last().method, QStringLiteral("GET"));
+    } else {
+        // Nothing offered: a file from an earlier offer is gone only when a download was tried.
+        QCOMPARE(inst.appHas(QStringLiteral("next_version.ini")), answer != QLatin1String("raw head only"));
+    }
+    QVERIFY(!platform::Application::instance()->terminateRequested());
+    QCOMPARE(inst.started().size(), 0);
+
+    const QByteArray log = errorLog(inst);
+    if (answer == QLatin1String("raw head only")) {
+        // The failed download is the download dialog's to log.
+        QCOMPARE(rawRequests.load(), 2);
+        QCOMPARE(log.count("\r\n"), 1);
+        QVERIFY(log.contains("] TDownloadForm::Download() -> " + url.toUtf8() + "p/version.ini is HTTP/1.1 500 Internal Server Error"));
+    } else {
+        QCOMPARE(log.count("\r\n"), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QVERIFY2(log.contains("] TMainForm::CheckNextProduct() -> " + url.toUtf8() + "p/version.ini" + logged), log.constData());
+    }
+    if (answer == QLatin1String("error page"))
+        QCOMPARE(errorPageRequests, m_server.requestCount(QStringLiteral("/404.htm"))); // no second attempt
+}
+
+void TestTMainForm::successorOfferAccepted_data()
+{
+    QTest::addColumn<bool>("installerServed");
+    QTest::newRow("installer downloaded: hand-over with the successor file") << true;
+    QTest::newRow("installer download fails: the run goes on") << false;
+}
+
+void TestTMainForm::successorOfferAccepted()
+{
+    QFETCH(bool, installerServed);
+
+    Installation inst;
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    inst.installFake(inst.appDir() + QStringLiteral("halvern.exe"));
+    const std::string folder = "/succ" + std::to_string(++m_row) + "/";
+    const QString nextproduct = m_server.url(QString::fromStdString(folder) + QStringLiteral("KK/AA123456/"));
+    m_server.serve(folder + "KK/AA123456/p/version.ini", successorVersionFile(m_server.url(QString::fromStdString(folder))));
+    const QByteArray installer(200000, 's');
+    if (installerServed)
+        m_server.serve(folder + "inst/NextSetup\\(2\\.0\\)\\.exe", installer);
+
+    TMainForm form;
+    layOutSuccessor(inst, form, nextproduct);
+    m_boxes.addAnswer(platform::mb::IDYES);
+
+    form.CheckNextProduct(nextproduct);
+
+    QCOMPARE(m_boxes.records().first().caption, QStringLiteral("単価更新版確認"));
+    QVERIFY(inst.appHas(QStringLiteral("next_version.ini")));
+    if (installerServed) {
+        QCOMPARE(m_boxes.count(), 2);
+        QCOMPARE(m_boxes.last().caption, QStringLiteral("ダウンロード完了"));
+        QCOMPARE(testsupport::readFile(inst.appDir() + QStringLiteral("NextSetup.exe")), installer);
+        // Ended: the hand-over's termination is in effect, and asked for once more.
+        QVERIFY(app->terminated());
+        const auto started = inst.waitForStarts(1);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().exe, QStringLiteral("halvern_org.exe"));
+        QCOMPARE(started.first().args, QStringList{QStringLiteral("next_version.ini")});
+    } else {
+        QCOMPARE(m_boxes.count(), 2);
+        QCOMPARE(m_boxes.last().text, QStringLiteral("インストーラのダウンロードに失敗しました。\r\nインターネットに接続されているか確認し、\r\n再度実行してください。"));
+        QVERIFY(!app->terminateRequested());
+        QVERIFY(!inst.appHas(QStringLiteral("halvern_org.exe")));
+        QTest::qWait(200);
+        QCOMPARE(inst.started().size(), 0);
+    }
+    app->reset();
 }
 
 QTEST_MAIN(TestTMainForm)
