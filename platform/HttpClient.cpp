@@ -58,6 +58,9 @@ struct HttpClient::Transfer {
     std::int64_t reported = 0;
     Clock::time_point lastReport;
 
+    // The read clock runs only once the connection is up: until then the
+    // connect time-out alone applies.
+    bool connected = false;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDlnow = 0;
 
@@ -154,6 +157,8 @@ struct HttpClient::Transfer {
             t->lastDlnow = dlnow + ulnow;
             t->touch();
         }
+        if (!t->connected)
+            return 0;
         // The library has no read time-out of its own: its total time-out would also
         // cut a slow but live download, so silence is measured here.
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t->lastActivity);
@@ -162,6 +167,15 @@ struct HttpClient::Transfer {
             return 1;
         }
         return 0;
+    }
+
+    // Called once the connection (TLS included) is up, before the request goes out.
+    static int onConnected(void *user, char *, char *, int, int)
+    {
+        auto *t = static_cast<Transfer *>(user);
+        t->connected = true;
+        t->touch();
+        return CURL_PREREQFUNC_OK;
     }
 
     static CURLcode onSslContext(CURL *, void *sslCtx, void *user)
@@ -190,9 +204,9 @@ HttpClient::HttpClient()
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::get(const QString &url, QIODevice &out)
+HttpClient::Body HttpClient::get(const QString &url, QIODevice &out)
 {
-    perform(url, &out);
+    return perform(url, &out);
 }
 
 void HttpClient::head(const QString &url)
@@ -200,7 +214,7 @@ void HttpClient::head(const QString &url)
     perform(url, nullptr);
 }
 
-void HttpClient::perform(const QString &url, QIODevice *out)
+HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
 {
     CURL *easy = m_handles->easy.get();
     m_cancel = false;
@@ -223,6 +237,7 @@ void HttpClient::perform(const QString &url, QIODevice *out)
             curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
             curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
+            curl_easy_setopt(easy, CURLOPT_PREREQDATA, nullptr);
         }
     } detach{easy};
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -246,6 +261,7 @@ void HttpClient::perform(const QString &url, QIODevice *out)
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
     QString current = url;
@@ -259,6 +275,7 @@ void HttpClient::perform(const QString &url, QIODevice *out)
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
         const QByteArray currentUtf8 = current.toUtf8();
         curl_easy_setopt(easy, CURLOPT_URL, currentUtf8.constData());
         errorBuffer[0] = '\0';
@@ -287,10 +304,10 @@ void HttpClient::perform(const QString &url, QIODevice *out)
             throw EHttpError(QStringLiteral("Read timed out: no data for %1 ms from %2").arg(m_readTimeoutMs).arg(current));
         if (t.writeFailed)
             throw EHttpError(QStringLiteral("Could not write the received data: ") + (out ? out->errorString() : QString()));
-        // A clean close before the announced length ends the body; the caller
-        // sees from the progress that it is short.
-        const bool shortBody = rc == CURLE_PARTIAL_FILE && code >= 200 && code < 300;
-        if (rc != CURLE_OK && !shortBody) {
+        // The library ends a body cut short by a clean close this way, whether
+        // a length was announced or the last chunk never came.
+        const bool truncated = rc == CURLE_PARTIAL_FILE && code >= 200 && code < 300;
+        if (rc != CURLE_OK && !truncated) {
             const QString detail = QString::fromUtf8(errorBuffer).trimmed();
             QString message = QString::fromUtf8(curl_easy_strerror(rc));
             if (!detail.isEmpty())
@@ -309,7 +326,7 @@ void HttpClient::perform(const QString &url, QIODevice *out)
         }
         if (code >= 300 || code < 200)
             throw EHttpError(m_statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(code) : m_statusLine);
-        return;
+        return truncated ? Body::Truncated : Body::Complete;
     }
 }
 

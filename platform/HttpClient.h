@@ -49,7 +49,7 @@ public:
     QString accept() const { return m_accept; }
     QString userAgent() const { return m_userAgent; }
 
-    // Time to establish a connection, and the longest silence while waiting for data.
+    // Time to establish a connection, and the longest silence once it is up.
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
     int connectTimeout() const { return m_connectTimeoutMs; }
@@ -68,10 +68,18 @@ public:
     void setWorkHandler(WorkHandler handler) { m_onWork = std::move(handler); }
     void setRedirectHandler(RedirectHandler handler) { m_onRedirect = std::move(handler); }
 
+    // How the body of a GET that did not throw ended.
+    enum class Body {
+        Complete,
+        // The connection closed cleanly before the body was whole: short of its
+        // announced length, or a chunked body without its last chunk.
+        Truncated,
+    };
+
     // GET into `out` (open for writing). Only the body of a 2xx answer is written;
     // a status of 300 and above after the redirects throws EHttpError. A body cut
-    // short by a clean close returns normally: the progress shows how much came.
-    void get(const QString &url, QIODevice &out);
+    // short by a clean close does not throw: it comes back as Truncated.
+    Body get(const QString &url, QIODevice &out);
     // HEAD; error statuses throw as for get().
     void head(const QString &url);
 
@@ -86,7 +94,7 @@ public:
     struct Transfer; // the state one request shares with the library's callbacks
 
 private:
-    void perform(const QString &url, QIODevice *out);
+    Body perform(const QString &url, QIODevice *out);
 
     QString m_accept;
     QString m_userAgent;

@@ -30,12 +30,18 @@ void TDownloadForm::Progress::setPosition(std::int64_t value)
     position = std::clamp<std::int64_t>(value, 0, maximum);
 }
 
-int TDownloadForm::CompletionReason(int status, std::int64_t announced, std::int64_t received, const Progress &bar)
+bool RedirectAllowed(const QString &target)
 {
-    // A 200 whose connection closed before the announced size is a cut file,
-    // not a finished one.
+    return !target.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+}
+
+int TDownloadForm::CompletionReason(int status, bool truncated, const Progress &bar)
+{
+    // A cut file is never a finished one, announced size or not.
+    if (truncated)
+        return Incomplete;
     if (status == 200)
-        return (announced > 0 && received < announced) ? Incomplete : Done;
+        return Done;
     return bar.position == bar.maximum ? Done : Incomplete;
 }
 
@@ -120,9 +126,8 @@ void TDownloadForm::download_file(const QString &url)
         throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     IdHTTPDownload.setConnectTimeout(connectTimeoutMs);
     IdHTTPDownload.setReadTimeout(readTimeoutMs);
-    announced = 0;
-    received = 0;
-    IdHTTPDownload.get(url, file);
+    truncated = false; // stays so when the GET throws
+    truncated = IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated;
     if (!file.flush())
         throw platform::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     file.close();
@@ -153,7 +158,7 @@ bool TDownloadForm::Download(const QString &url)
         }
     }
 
-    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), announced, received, bar);
+    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), truncated, bar);
     if (FailureReason != Done) {
         platform::deleteFile(DownloadSaveFile);
         return false;
@@ -169,7 +174,6 @@ void TDownloadForm::logFailure(const QString &url, const std::exception &error)
 
 void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCountMax)
 {
-    announced = workCountMax;
     bar.setMaximum(workCountMax);
     LabelCompleted->setText(QString::number(qlonglong(workCountMax)));
     showProgress();
@@ -178,7 +182,6 @@ void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCou
 
 void TDownloadForm::IdHTTPDownloadWork(QObject *, int, std::int64_t workCount)
 {
-    received = workCount;
     // Twice the count first, then the count, as the dialog always did; the
     // bar clamps the first to its maximum.
     bar.setPosition(workCount * 2);
@@ -191,8 +194,7 @@ void TDownloadForm::IdHTTPDownloadWork(QObject *, int, std::int64_t workCount)
 
 void TDownloadForm::IdHTTPDownloadRedirect(QObject *, QString &dest, int &, bool &handled, QString &)
 {
-    // The server sends missing files to an error page; that page is no download.
-    handled = !dest.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+    handled = RedirectAllowed(dest);
 }
 
 void TDownloadForm::ButtonCancelClick(QObject *)

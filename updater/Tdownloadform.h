@@ -19,6 +19,10 @@ namespace Nimbrel {
 inline const QString HttpAccept = QStringLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 inline const QString HttpUserAgent = QStringLiteral("Mozilla/3.0 (compatible; Indy Library)");
 
+// The redirect rule of both HTTP clients: the server sends missing files to
+// an error page, and a target whose name holds "404.htm" is not followed.
+bool RedirectAllowed(const QString &target);
+
 // Fetches one URL into one file, blocking the GUI thread but pumping its
 // messages on every progress event so that the dialog paints and its Cancel
 // button works. Shown for the installer, hidden for the small server files.
@@ -39,9 +43,10 @@ public:
         void setPosition(std::int64_t value);
     };
 
-    // Reason for a GET that ended without an error, from the last status, the
-    // announced size, the bytes received and the bar.
-    static int CompletionReason(int status, std::int64_t announced, std::int64_t received, const Progress &bar);
+    // Reason for a GET that ended without an error: a body the client saw cut
+    // short is incomplete whatever the status; otherwise a 200 is done and any
+    // other status is judged by the bar.
+    static int CompletionReason(int status, bool truncated, const Progress &bar);
 
     explicit TDownloadForm(QWidget *parent);
     ~TDownloadForm() override;
@@ -86,8 +91,7 @@ private:
     int FailureReason = Done;
     QString DownloadSaveFile;
     Progress bar;
-    std::int64_t announced = 0;
-    std::int64_t received = 0;
+    bool truncated = false; // the last GET's body was cut short
     int connectTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
     int readTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
 };

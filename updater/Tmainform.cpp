@@ -96,7 +96,7 @@ bool TMainForm::DownloadTo(const QString &savePath, const QString &url)
 
 void TMainForm::IdHTTPHeaderRedirect(QObject *, QString &dest, int &, bool &handled, QString &)
 {
-    handled = !dest.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
+    handled = RedirectAllowed(dest);
 }
 
 void TMainForm::CheckNextProduct(const QString &nextproduct)

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void cancelFromProgressHandler();
     void brokenTransfers_data();
     void brokenTransfers();
+    void slowConnectLeavesTheReadTimeOutWhole();
     void connectionRefusedSaysSo();
 
 private:
@@ -76,6 +77,21 @@ void TestHttpClient::initTestCase()
         const QByteArray body(50000, 'r');
         if (head.startsWith("GET /short ")) {
             RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + body);
+            return RawServer::End::Close;
+        }
+        // Chunked answers: whole, cut in the middle of a chunk, and cut after a
+        // whole chunk but before the last (zero-size) one.
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        if (head.startsWith("GET /chunked-whole ")) {
+            RawServer::sendAll(socket, chunked + "c350\r\n" + body + "\r\n0\r\n\r\n");
+            return RawServer::End::Close;
+        }
+        if (head.startsWith("GET /chunked-mid-chunk ")) {
+            RawServer::sendAll(socket, chunked + "186a0\r\n" + body);
+            return RawServer::End::Close;
+        }
+        if (head.startsWith("GET /chunked-no-last-chunk ")) {
+            RawServer::sendAll(socket, chunked + "c350\r\n" + body + "\r\n");
             return RawServer::End::Close;
         }
         if (head.startsWith("GET /reset ")) {
@@ -328,42 +344,75 @@ void TestHttpClient::cancelFromProgressHandler()
 void TestHttpClient::brokenTransfers_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("throws");
-    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<QString>("outcome"); // complete, truncated or the part of the error message
+    QTest::addColumn<qint64>("announced");
 
-    QTest::newRow("clean close before the announced size ends the body") << "/short" << false << "";
-    QTest::newRow("reset mid-transfer") << "/reset" << true << "Recv failure";
-    QTest::newRow("stall past the read time-out") << "/stall" << true << "Read timed out";
+    QTest::newRow("clean close before the announced size is a truncated body") << "/short" << "truncated" << qint64(100000);
+    QTest::newRow("chunked body with its last chunk is complete") << "/chunked-whole" << "complete" << qint64(0);
+    QTest::newRow("chunked body cut inside a chunk is truncated") << "/chunked-mid-chunk" << "truncated" << qint64(0);
+    QTest::newRow("chunked body without its last chunk is truncated") << "/chunked-no-last-chunk" << "truncated"
+                                                                      << qint64(0);
+    QTest::newRow("reset mid-transfer") << "/reset" << "Recv failure" << qint64(100000);
+    QTest::newRow("stall past the read time-out") << "/stall" << "Read timed out" << qint64(100000);
 }
 
 void TestHttpClient::brokenTransfers()
 {
     QFETCH(QString, path);
-    QFETCH(bool, throws);
-    QFETCH(QString, messagePart);
+    QFETCH(QString, outcome);
+    QFETCH(qint64, announced);
 
     HttpClient client;
     client.setReadTimeout(1000);
-    std::int64_t announced = -1;
+    std::int64_t announcedSeen = -1;
     std::int64_t last = 0;
-    client.setWorkBeginHandler([&](std::int64_t size) { announced = size; });
+    client.setWorkBeginHandler([&](std::int64_t size) { announcedSeen = size; });
     client.setWorkHandler([&](std::int64_t count) { last = count; });
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    QString message;
+    QString result;
     QElapsedTimer timer;
     timer.start();
     try {
-        client.get(m_raw->url(path), out);
+        result = client.get(m_raw->url(path), out) == HttpClient::Body::Truncated ? QStringLiteral("truncated")
+                                                                                  : QStringLiteral("complete");
     } catch (const EHttpError &error) {
-        message = error.message();
+        result = error.message();
     }
-    QVERIFY2(message.isEmpty() != throws, qPrintable(message));
-    QVERIFY2(message.contains(messagePart), qPrintable(message));
-    QCOMPARE(announced, 100000);
+    QVERIFY2(result.contains(outcome), qPrintable(result));
+    QCOMPARE(announcedSeen, announced);
     QCOMPARE(last, 50000);
     QCOMPARE(out.data().size(), 50000);
     QVERIFY2(timer.elapsed() < 8000, "the read time-out must end a stalled transfer");
+}
+
+void TestHttpClient::slowConnectLeavesTheReadTimeOutWhole()
+{
+    // The server answers 300 ms after the request; the connection itself takes
+    // a second or more. The read time-out counts from the connection only.
+    RawServer slow([](int socket, const QByteArray &) {
+        QThread::msleep(300);
+        RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        return RawServer::End::Close;
+    });
+    QVERIFY(slow.isListening());
+    QVERIFY(slow.holdConnections(1500));
+
+    HttpClient client;
+    client.setConnectTimeout(10000);
+    client.setReadTimeout(700);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        QCOMPARE(client.get(slow.url(QStringLiteral("/slow")), out), HttpClient::Body::Complete);
+    } catch (const EHttpError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(out.data(), QByteArray("ok"));
+    if (timer.elapsed() < 1000)
+        QSKIP("this machine did not hold the connection back; the connect was not slow");
 }
 
 void TestHttpClient::connectionRefusedSaysSo()

@@ -30,6 +30,13 @@ RawServer::RawServer(Handler handler)
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
+namespace {
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
 RawServer::~RawServer()
 {
     {
@@ -41,8 +48,26 @@ RawServer::~RawServer()
         m_acceptThread.join();
     for (std::thread &connection : m_connections)
         connection.join();
+    if (m_queueFiller >= 0)
+        ::close(m_queueFiller);
     if (m_listen >= 0)
         ::close(m_listen);
+}
+
+bool RawServer::holdConnections(int ms)
+{
+    if (m_listen < 0 || m_queueFiller >= 0)
+        return false;
+    m_acceptFromMs = steadyMs() + ms;
+    // A backlog of 0 queues one connection; ours fills it.
+    if (::listen(m_listen, 0) != 0)
+        return false;
+    m_queueFiller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(m_port));
+    return m_queueFiller >= 0 && ::connect(m_queueFiller, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
 }
 
 QString RawServer::url(const QString &path) const
@@ -71,6 +96,10 @@ bool RawServer::waitForRelease(int ms)
 void RawServer::acceptLoop()
 {
     while (!m_stop) {
+        if (steadyMs() < m_acceptFromMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         pollfd pfd{m_listen, POLLIN, 0};
         if (::poll(&pfd, 1, 50) <= 0)
             continue;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -30,6 +31,12 @@ public:
     int port() const { return m_port; }
     QString url(const QString &path) const;
 
+    // Makes connecting slow: for `ms` nothing is accepted and the queue of
+    // waiting connections is kept full, so a client's connection attempt is
+    // dropped and only its retry, a second or more later, gets through.
+    // Call before the client connects.
+    bool holdConnections(int ms);
+
     static bool sendAll(int socket, const QByteArray &bytes);
     // For stalling handlers: waits until the server is being destroyed or `ms` passed.
     bool waitForRelease(int ms);
@@ -41,6 +48,8 @@ private:
     int m_listen = -1;
     int m_port = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::int64_t> m_acceptFromMs{0}; // steady clock, in ms
+    int m_queueFiller = -1;
     std::mutex m_mutex;
     std::condition_variable m_released;
     std::thread m_acceptThread;

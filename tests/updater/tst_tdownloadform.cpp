@@ -107,6 +107,18 @@ void TestTDownloadForm::initTestCase()
     m_raw = std::make_unique<RawServer>([this](int socket, const QByteArray &head) {
         const QByteArray half(50000, 'h');
         const QByteArray path = head.mid(4, head.indexOf(' ', 4) - 4);
+        if (path.startsWith("/chunked")) {
+            const QByteArray chunk(50000, 'c');
+            QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            if (path == "/chunked-whole")
+                answer += "c350\r\n" + chunk + "\r\n0\r\n\r\n";
+            else if (path == "/chunked-mid-chunk")
+                answer += "186a0\r\n" + chunk; // 100000 announced, half sent
+            else
+                answer += "c350\r\n" + chunk + "\r\n"; // no zero-size last chunk
+            RawServer::sendAll(socket, answer);
+            return RawServer::End::Close;
+        }
         if (path == "/short206" || path == "/short200") {
             const QByteArray status = path == "/short206" ? "206 Partial Content" : "200 OK";
             RawServer::sendAll(socket, "HTTP/1.1 " + status + "\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + half);
@@ -190,13 +202,17 @@ void TestTDownloadForm::outcomes_data()
     QTest::newRow("203 with its full body written") << "http" << "/nonauthoritative.bin" << true << 0 << "" << OkBody;
     QTest::newRow("206 cut short by a clean close: incomplete, not logged") << "raw" << "/short206" << false << 1 << "" << QByteArray();
     QTest::newRow("200 cut short by a clean close: incomplete, not logged") << "raw" << "/short200" << false << 1 << "" << QByteArray();
+    QTest::newRow("chunked 200 with its last chunk written") << "raw" << "/chunked-whole" << true << 0 << "" << QByteArray(50000, 'c');
+    QTest::newRow("chunked 200 cut inside a chunk: incomplete") << "raw" << "/chunked-mid-chunk" << false << 1 << "" << QByteArray();
+    QTest::newRow("chunked 200 cut before its last chunk: incomplete") << "raw" << "/chunked-no-last-chunk" << false << 1 << "" << QByteArray();
     QTest::newRow("404 fails with the status line logged") << "http" << "/missing.bin" << false << 2 << "is HTTP/1.1 404 Not Found" << QByteArray();
     QTest::newRow("500 fails") << "http" << "/broken.bin" << false << 2 << "is HTTP/1.1 500 Internal Server Error" << QByteArray();
     QTest::newRow("302, 301, 307 chain followed") << "http" << "/chain3" << true << 0 << "" << OkBody;
     QTest::newRow("refused error page, retry gets its 404") << "http" << "/to-error-page" << false << 2 << "is HTTP/1.1 404 Not Found" << QByteArray();
     QTest::newRow("refused error page, retry gets a 200 page") << "http" << "/to-error-page-200" << true << 0 << "" << QByteArray("error page served as 200");
     QTest::newRow("reset mid-transfer") << "raw" << "/reset" << false << 2 << "Recv failure" << QByteArray();
-    QTest::newRow("stall past the read time-out") << "raw" << "/stall" << false << 2 << "Read timed out" << QByteArray();
+    // Ended by the read time-out (1000 ms), not the connect one (2000 ms).
+    QTest::newRow("stall past the read time-out") << "raw" << "/stall" << false << 2 << "Read timed out: no data for 1000 ms" << QByteArray();
     QTest::newRow("https 200 through TLS 1.2") << "https" << "/ok.bin" << true << 0 << "" << OkBody;
     QTest::newRow("https redirect chain") << "https" << "/chain3" << true << 0 << "" << OkBody;
     QTest::newRow("https TLS 1.3-only server refused") << "tls13" << "/ok.bin" << false << 2 << "SSL" << QByteArray();
@@ -320,23 +336,27 @@ void TestTDownloadForm::cancelClickDuringTransfer()
 void TestTDownloadForm::completionReason_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("truncated");
     QTest::addColumn<qint64>("announced");
     QTest::addColumn<qint64>("received");
     QTest::addColumn<int>("reason");
 
-    QTest::newRow("200 complete") << 200 << qint64(3000) << qint64(3000) << 0;
-    QTest::newRow("200 without an announced size") << 200 << qint64(0) << qint64(10) << 0;
-    QTest::newRow("200 short of its size") << 200 << qint64(3000) << qint64(2999) << 1;
-    QTest::newRow("203 complete") << 203 << qint64(3000) << qint64(3000) << 0;
-    QTest::newRow("203 short of its size") << 203 << qint64(3000) << qint64(1) << 1;
-    QTest::newRow("204 with nothing announced") << 204 << qint64(0) << qint64(0) << 0;
-    QTest::newRow("206 without an announced size") << 206 << qint64(0) << qint64(500) << 0;
-    QTest::newRow("beyond 2 GiB, complete") << 203 << qint64(5) * 1024 * 1024 * 1024 << qint64(5) * 1024 * 1024 * 1024 << 0;
+    QTest::newRow("200 complete") << 200 << false << qint64(3000) << qint64(3000) << 0;
+    QTest::newRow("200 without an announced size") << 200 << false << qint64(0) << qint64(10) << 0;
+    QTest::newRow("200 cut short of its size") << 200 << true << qint64(3000) << qint64(2999) << 1;
+    QTest::newRow("200 cut short without an announced size") << 200 << true << qint64(0) << qint64(10) << 1;
+    QTest::newRow("203 complete") << 203 << false << qint64(3000) << qint64(3000) << 0;
+    QTest::newRow("203 short of its size by the bar") << 203 << false << qint64(3000) << qint64(1) << 1;
+    QTest::newRow("203 cut short, bar full") << 203 << true << qint64(0) << qint64(10) << 1;
+    QTest::newRow("204 with nothing announced") << 204 << false << qint64(0) << qint64(0) << 0;
+    QTest::newRow("206 without an announced size") << 206 << false << qint64(0) << qint64(500) << 0;
+    QTest::newRow("beyond 2 GiB, complete") << 203 << false << qint64(5) * 1024 * 1024 * 1024 << qint64(5) * 1024 * 1024 * 1024 << 0;
 }
 
 void TestTDownloadForm::completionReason()
 {
     QFETCH(int, status);
+    QFETCH(bool, truncated);
     QFETCH(qint64, announced);
     QFETCH(qint64, received);
     QFETCH(int, reason);
@@ -346,7 +366,7 @@ void TestTDownloadForm::completionReason()
     bar.setMaximum(announced);
     bar.setPosition(received * 2);
     bar.setPosition(received);
-    QCOMPARE(TDownloadForm::CompletionReason(status, announced, received, bar), reason);
+    QCOMPARE(TDownloadForm::CompletionReason(status, truncated, bar), reason);
 }
 
 void TestTDownloadForm::redirectRule_data()
@@ -371,6 +391,8 @@ void TestTDownloadForm::redirectRule()
     form.IdHTTPDownloadRedirect(&form, dest, count, handled, method);
     QCOMPARE(handled, followed);
     QCOMPARE(dest, target);
+    // The main form's header client asks the same rule.
+    QCOMPARE(Nimbrel::RedirectAllowed(target), followed);
 }
 
 QTEST_MAIN(TestTDownloadForm)
