@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    platform::Application::prepare(argc, argv);
     QApplication qtApp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::Application *app = platform::Application::instance();

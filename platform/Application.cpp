@@ -4,21 +4,106 @@
 #include "MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <sys/stat.h>
+#include <xcb/xcb.h>
 
 namespace platform {
 
 namespace {
 const QEvent::Type TerminateEvent = QEvent::Type(QEvent::User + 0x51);
 QPointer<Application> g_instance;
+
+// The command line as prepare() found it.
+struct StartedCommandLine {
+    bool captured = false;
+    QString program; // argv[0] made absolute; empty when it holds no folder
+    QStringList arguments;
+};
+
+StartedCommandLine &startedCommandLine()
+{
+    static StartedCommandLine line;
+    return line;
+}
+
+// The start folder as the shell names it: $PWD while it is that folder (it
+// keeps linked folders), else the kernel's resolved one.
+QString logicalCurrentDir()
+{
+    const QByteArray pwd = qgetenv("PWD");
+    struct stat named {};
+    struct stat here {};
+    if (pwd.startsWith('/') && ::stat(pwd.constData(), &named) == 0 && ::stat(".", &here) == 0
+        && named.st_dev == here.st_dev && named.st_ino == here.st_ino)
+        return QFile::decodeName(pwd);
+    return QDir::currentPath();
+}
+
+// argv[0] made absolute without resolving links; empty for a bare name (a
+// program found through PATH).
+QString startedPath(const char *argv0)
+{
+    const QString path = argv0 ? QFile::decodeName(argv0) : QString();
+    if (!path.contains(u'/'))
+        return QString();
+    return QDir::cleanPath(path.startsWith(u'/') ? path : logicalCurrentDir() + u'/' + path);
+}
+
+// A platform asked for by the environment or by -platform, which Qt obeys.
+bool platformChosen(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+bool x11DisplayReachable()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = connection && xcb_connection_has_error(connection) == 0;
+    if (connection)
+        xcb_disconnect(connection);
+    return reachable;
+}
 } // namespace
+
+void Application::prepare(int argc, char **argv)
+{
+    StartedCommandLine &line = startedCommandLine();
+    line.captured = true;
+    line.program = startedPath(argc > 0 ? argv[0] : nullptr);
+    line.arguments.clear();
+    for (int i = 1; i < argc; ++i)
+        line.arguments << QString::fromLocal8Bit(argv[i]);
+
+    // Without a display Qt's X11 platform aborts the program before it has done
+    // anything; a Wayland session is still tried first.
+    if (!platformChosen(argc, argv) && !x11DisplayReachable())
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "offscreen" : "wayland;offscreen");
+    setConsoleBoxesWithoutScreen(true);
+}
 
 Application::Application(QObject *parent)
     : QObject(parent)
 {
+    const StartedCommandLine &line = startedCommandLine();
+    if (line.captured) {
+        // The started path, unless it does not name the file that runs.
+        const QString running = QCoreApplication::applicationFilePath();
+        const bool sameFile = !line.program.isEmpty() && QFileInfo(line.program).canonicalFilePath() == running;
+        m_exeName = sameFile ? line.program : running;
+        m_params = line.arguments;
+        return;
+    }
     m_exeName = QCoreApplication::applicationFilePath();
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty())

@@ -21,8 +21,18 @@ public:
     // The process-wide object; created on first use (a QApplication must exist).
     static Application *instance();
 
-    // File name of the running executable, absolute. Tests may put it elsewhere
-    // so that the folder derived from it is a temporary installation.
+    // A program's first step in main(), before its QApplication is made: keeps
+    // the command line as the process received it (QApplication takes its own
+    // options, such as -reverse or -style X, out of argv), takes the program's
+    // file name from the path it was started by (linked folders kept), and
+    // without a reachable display runs the program on the offscreen platform.
+    // Whenever the program then has no screen, its message boxes go to standard
+    // error and are answered as declined.
+    static void prepare(int argc, char **argv);
+
+    // File name of the running executable, absolute, as it was started (see
+    // prepare()). Tests may put it elsewhere so that the folder derived from it
+    // is a temporary installation.
     QString exeName() const { return m_exeName; }
     void setExeName(const QString &exeName) { m_exeName = exeName; }
 

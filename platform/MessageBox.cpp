@@ -1,13 +1,26 @@
 #include "MessageBox.h"
 
+#include "ConsoleMessageBox.h"
 #include "QtMessageBox.h"
 #include "RecordedMessageBox.h"
+
+#include <QGuiApplication>
 
 namespace platform {
 
 namespace {
 MessageBoxService *g_service = nullptr;
+bool g_consoleWithoutScreen = false;
+
+// Nobody sees a box on these platforms; a modal one would wait for ever.
+bool runsWithoutScreen()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
+} // namespace
 
 QList<int> MessageBoxService::buttonAnswers(unsigned flags)
 {
@@ -42,6 +55,10 @@ MessageBoxService &messageBoxService()
     static MessageBoxService *const recorded = RecordedMessageBox::fromEnvironment();
     if (recorded)
         return *recorded;
+    if (g_consoleWithoutScreen && runsWithoutScreen()) {
+        static ConsoleMessageBox console;
+        return console;
+    }
     static QtMessageBox qtBox;
     return qtBox;
 }
@@ -49,6 +66,11 @@ MessageBoxService &messageBoxService()
 void setMessageBoxService(MessageBoxService *service)
 {
     g_service = service;
+}
+
+void setConsoleBoxesWithoutScreen(bool on)
+{
+    g_consoleWithoutScreen = on;
 }
 
 } // namespace platform

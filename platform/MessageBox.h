@@ -70,5 +70,9 @@ public:
 MessageBoxService &messageBoxService();
 // Replaces the service (tests install a scripted one); nullptr restores the Qt box.
 void setMessageBoxService(MessageBoxService *service);
+// For the programs: while they run without a screen (the offscreen or minimal
+// platform), boxes that would be Qt boxes go to standard error and are answered
+// as declined (ConsoleMessageBox). Recorded boxes and a replaced service win.
+void setConsoleBoxesWithoutScreen(bool on);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // halvern_org.exe in a temporary installation whose path holds blanks.
 #include <tests/support/TestSupport.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -16,13 +17,24 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void runsInstallerThenUpdater();
+    void qtOptionsCountAsArguments_data();
+    void qtOptionsCountAsArguments();
+    void runsWithoutADisplay();
+    void startedThroughALinkedFolder();
     void toolModeStartsTool();
     void endsAfterExceptionDisplay();
 
 private:
+    struct Run {
+        QString program;           // the launcher copy in appDir unless given
+        bool display = true;       // false: no display variable, no platform, no recorded boxes
+        QByteArray standardError;  // what the launcher wrote there
+    };
     // Runs the launcher copy with `args`; returns its exit code, or -1 when it hung.
     int runLauncher(const QStringList &args);
+    int runLauncher(const QStringList &args, Run &run);
     QStringList boxes() const;
+    void layOutProductUpdate();
 
     std::unique_ptr<Installation> m_inst;
 };
@@ -43,14 +55,30 @@ void TestHalvernProgram::cleanup()
 
 int TestHalvernProgram::runLauncher(const QStringList &args)
 {
+    Run run;
+    return runLauncher(args, run);
+}
+
+int TestHalvernProgram::runLauncher(const QStringList &args, Run &run)
+{
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NIMBREL_BOX_RECORD"), m_inst->root() + QStringLiteral("boxes.txt"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (run.display) {
+        env.insert(QStringLiteral("NIMBREL_BOX_RECORD"), m_inst->root() + QStringLiteral("boxes.txt"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    } else {
+        // A session without any display: nothing tells Qt where to draw.
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NIMBREL_BOX_RECORD", "NIMBREL_BOX_ANSWERS"})
+            env.remove(QString::fromLatin1(name));
+    }
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(m_inst->appDir() + QStringLiteral("halvern_org.exe"), args);
-    if (!process.waitForFinished(30000)) {
+    process.start(run.program.isEmpty() ? m_inst->appDir() + QStringLiteral("halvern_org.exe") : run.program, args);
+    const bool finished = process.waitForFinished(30000);
+    run.standardError = process.readAllStandardError();
+    if (run.display && !run.standardError.isEmpty())
+        qInfo("%s", run.standardError.constData());
+    if (!finished) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -58,12 +86,7 @@ int TestHalvernProgram::runLauncher(const QStringList &args)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QStringList TestHalvernProgram::boxes() const
-{
-    return QString::fromUtf8(testsupport::readFile(m_inst->root() + QStringLiteral("boxes.txt"))).split(u'\n', Qt::SkipEmptyParts);
-}
-
-void TestHalvernProgram::runsInstallerThenUpdater()
+void TestHalvernProgram::layOutProductUpdate()
 {
     m_inst->writeVersionIni(QStringLiteral("version.ini"),
                             {QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"), QStringLiteral("installer_exe=Setup")});
@@ -75,6 +98,16 @@ void TestHalvernProgram::runsInstallerThenUpdater()
     // A downloaded installer: no exec bit, and it takes a moment.
     m_inst->installFake(m_inst->appDir() + QStringLiteral("Setup.exe"), {QStringLiteral("--sleep=300")});
     QFile::setPermissions(m_inst->appDir() + QStringLiteral("Setup.exe"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList TestHalvernProgram::boxes() const
+{
+    return QString::fromUtf8(testsupport::readFile(m_inst->root() + QStringLiteral("boxes.txt"))).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestHalvernProgram::runsInstallerThenUpdater()
+{
+    layOutProductUpdate();
 
     QCOMPARE(runLauncher({QStringLiteral("new_version.ini")}), 0);
 
@@ -87,6 +120,87 @@ void TestHalvernProgram::runsInstallerThenUpdater()
     QVERIFY(!m_inst->appHas(QStringLiteral("FLAG_VERSION_FILE")));
     QVERIFY(m_inst->appHas(QStringLiteral("off.ini")));
     QVERIFY(m_inst->appHas(QStringLiteral("version.ini")));
+    QCOMPARE(boxes(), QStringList());
+}
+
+void TestHalvernProgram::qtOptionsCountAsArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    // Qt takes these options out of its own argument list; the launcher counts
+    // what the process received.
+    QTest::newRow("-reverse") << QStringList{"-reverse", "new_version.ini"};
+    QTest::newRow("-style X") << QStringList{"-style", "Fusion", "new_version.ini"};
+    QTest::newRow("-qwindowtitle X") << QStringList{"-qwindowtitle", "T", "new_version.ini"};
+    QTest::newRow("-platform X") << QStringList{"-platform", "offscreen", "new_version.ini"};
+}
+
+void TestHalvernProgram::qtOptionsCountAsArguments()
+{
+    QFETCH(QStringList, args);
+    layOutProductUpdate();
+
+    QCOMPARE(runLauncher(args), 0);
+
+    // More than one argument counts as none: no installer, the updater of "version.ini".
+    m_inst->waitForStarts(1);
+    QThread::msleep(250);
+    QStringList names;
+    for (const auto &s : m_inst->started())
+        names << s.exe;
+    QCOMPARE(names, QStringList{QStringLiteral("zorvik_verup.exe")});
+    QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe"))); // named by "version.ini" too: deleted
+}
+
+void TestHalvernProgram::runsWithoutADisplay()
+{
+    // After an interrupted successor install: one box, then the installed tool.
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), {QStringLiteral("name=旧ツール"),
+                                                            QStringLiteral("target_exe=Kavtor_AB12345678.exe"),
+                                                            QStringLiteral("installer_exe=NextSetup")});
+    m_inst->writeVersionIni(QStringLiteral("next_version.ini"),
+                            {QStringLiteral("name=新ツール"), QStringLiteral("target_exe=Kavtor_AB12345679.exe"),
+                             QStringLiteral("installer_exe=NextSetup")});
+    m_inst->installFake(m_inst->appDir() + QStringLiteral("NextSetup.exe"));
+    m_inst->installFake(m_inst->installDir() + QStringLiteral("Kavtor_AB12345678.exe"));
+
+    Run run;
+    run.display = false;
+    QCOMPARE(runLauncher({QStringLiteral("next_version.ini")}, run), 0);
+
+    const auto started = m_inst->waitForStarts(2);
+    QCOMPARE(started.size(), 2);
+    QCOMPARE(started.at(0).exe, QStringLiteral("NextSetup.exe"));
+    QCOMPARE(started.at(1).exe, QStringLiteral("Kavtor_AB12345678.exe"));
+    QVERIFY(m_inst->appHas(QStringLiteral("nextoff.ini")));
+    // The box went to standard error, caption and text, and was answered.
+    const QString shown = QString::fromUtf8(run.standardError);
+    QVERIFY2(shown.contains(QStringLiteral("インストール中断\nインストールが中断されました。\n旧ツール\nを起動します。\n")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("answered OK")), qPrintable(shown));
+}
+
+void TestHalvernProgram::startedThroughALinkedFolder()
+{
+    // <root>/linked/Product/app is a link to the installation's app folder;
+    // started through it, the launcher's installDir is <root>/linked/Product/.
+    const QString linkedInstall = m_inst->root() + QStringLiteral("linked/Product/");
+    QVERIFY(QDir().mkpath(linkedInstall));
+    QVERIFY(QFile::link(m_inst->appDir().chopped(1), linkedInstall + QStringLiteral("app")));
+    m_inst->writeVersionIni(QStringLiteral("version.ini"),
+                            {QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"), QStringLiteral("installer_exe=Setup")});
+    m_inst->writeApp(QStringLiteral("off.ini"), QByteArray()); // this run starts the product
+    m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"),
+                        {QStringLiteral("--create=") + m_inst->root() + QStringLiteral("product of the link target")});
+    m_inst->installFake(linkedInstall + QStringLiteral("bin/Pellion2.exe"),
+                        {QStringLiteral("--create=") + m_inst->root() + QStringLiteral("product of the linked folder")});
+
+    Run run;
+    run.program = linkedInstall + QStringLiteral("app/halvern_org.exe");
+    QCOMPARE(runLauncher({}, run), 0);
+
+    QCOMPARE(m_inst->waitForStarts(1).size(), 1);
+    QVERIFY(testsupport::waitFor([&] { return QFile::exists(m_inst->root() + QStringLiteral("product of the linked folder")); }));
+    QVERIFY(!QFile::exists(m_inst->root() + QStringLiteral("product of the link target")));
     QCOMPARE(boxes(), QStringList());
 }
 
