@@ -188,8 +188,9 @@ QString TMainForm::SuccessorToolPath() const
         folder = platform::includeTrailingPathDelimiter(platform::expandFileName(folder + QStringLiteral("..")));
     const QString toolCode = manager->getToolCode();
     const QString exe = platform::changeFileExt(manager->getTargetExe(), QStringLiteral(".exe"));
-    // Both names come from a downloaded file: neither may climb out of its folder.
-    if (!platform::isBareFileName(toolCode) || !platform::isBareFileName(exe))
+    // Both names come from a downloaded file: neither may climb out of its
+    // folder. An empty tool code names toolsRootDir itself.
+    if ((!toolCode.isEmpty() && !platform::isBareFileName(toolCode)) || !platform::isBareFileName(exe))
         return QString();
     folder = platform::includeTrailingPathDelimiter(folder + toolCode);
     return folder + exe;

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void noProductExecutableShowsBoxAndGoesOn();
     void toolMode_data();
     void toolMode();
+    void successorInstalled_data();
     void successorInstalled();
     void successorInterrupted();
     void namesFromVersionFilesStayInTheirFolder_data();
@@ -338,20 +339,31 @@ void TestLauncherMainForm::toolMode()
     QCOMPARE(m_box->count(), 0);
 }
 
+void TestLauncherMainForm::successorInstalled_data()
+{
+    QTest::addColumn<QString>("successorExe");
+    QTest::addColumn<QString>("folder"); // under toolsRootDir, named by the tool code
+    QTest::newRow("in the folder of its tool code") << SuccessorExe << "345679/";
+    // No tool code after kind and area: the successor lies in toolsRootDir itself.
+    QTest::newRow("empty tool code") << QStringLiteral("Kavtor_AB12.exe") << "";
+}
+
 void TestLauncherMainForm::successorInstalled()
 {
+    QFETCH(QString, successorExe);
+    QFETCH(QString, folder);
     layOutTool();
     m_inst->writeVersionIni(QStringLiteral("next_version.ini"),
-                            {QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                            {QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + successorExe,
                              QStringLiteral("installer_exe=NextSetup")});
-    const QString successor = m_inst->toolsRootDir() + QStringLiteral("345679/") + SuccessorExe;
+    const QString successor = m_inst->toolsRootDir() + folder + successorExe;
     // The installer puts the successor tool in place.
     m_inst->installFake(m_inst->appDir() + QStringLiteral("NextSetup.exe"));
-    m_inst->installFake(m_inst->root() + QStringLiteral("staged/") + SuccessorExe);
+    m_inst->installFake(m_inst->root() + QStringLiteral("staged/") + successorExe);
     testsupport::writeFile(m_inst->appDir() + QStringLiteral("NextSetup.exe.fake"),
                            QByteArray("--sleep=100\n"));
-    QDir().mkpath(m_inst->toolsRootDir() + QStringLiteral("345679"));
-    QFile::copy(m_inst->root() + QStringLiteral("staged/") + SuccessorExe, successor);
+    QDir().mkpath(m_inst->toolsRootDir() + folder);
+    QFile::copy(m_inst->root() + QStringLiteral("staged/") + successorExe, successor);
     QFile::setPermissions(successor, QFile::permissions(successor) | QFileDevice::ExeOwner);
     // Already running: the successor still starts.
     QVERIFY(platform::startProgram(successor, {QStringLiteral("--stay")}) > 0);
@@ -360,7 +372,7 @@ void TestLauncherMainForm::successorInstalled()
     runLauncher({QStringLiteral("next_version.ini")});
 
     const QStringList started = settledStarts(*m_inst, 3).mid(1);
-    QCOMPARE(started, (QStringList{QStringLiteral("NextSetup.exe"), SuccessorExe}));
+    QCOMPARE(started, (QStringList{QStringLiteral("NextSetup.exe"), successorExe}));
     QCOMPARE(m_box->count(), 1);
     QCOMPARE(m_box->last().text, QStringLiteral("インストールが完了しました。\r\n新ツール\r\nを起動します。"));
     QCOMPARE(m_box->last().caption, QStringLiteral("インストール完了"));
