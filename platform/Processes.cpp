@@ -29,6 +29,39 @@ struct DirCloser {
     void operator()(DIR *dir) const { closedir(dir); }
 };
 
+// The kernel keeps a process's command name to this many characters.
+constexpr qsizetype CommandNameLength = 15;
+
+QString baseName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// Up to `size` bytes of /proc/<pid>/<entry>; empty when it cannot be read.
+QByteArray readProcEntry(const char *pidText, const char *entry, size_t size)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/%s", pidText, entry);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray data(qsizetype(size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    data.truncate(filled);
+    return data;
+}
+
+// Base name of the process's executable; empty when the link cannot be read
+// (another user's process, a kernel thread).
 QString exeNameOf(const char *pidText)
 {
     char link[64];
@@ -42,7 +75,34 @@ QString exeNameOf(const char *pidText)
     static const QString deleted = QStringLiteral(" (deleted)");
     if (path.endsWith(deleted))
         path.chop(deleted.size());
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    return baseName(path);
+}
+
+// The name a process list shows for a process: its executable's base name,
+// and for a script the script's file name. The kernel's command name (cut to
+// 15 characters) is the name of the file that was started, so it tells a
+// script, started through its interpreter, from the interpreter; the started
+// names in the command line give the name in full.
+QString processNameOf(const char *pidText)
+{
+    const QString exe = exeNameOf(pidText);
+    QString command = QFile::decodeName(readProcEntry(pidText, "comm", 64));
+    if (command.endsWith(u'\n'))
+        command.chop(1);
+    if (!exe.isEmpty() && (command.isEmpty() || exe.left(CommandNameLength) == command))
+        return exe;
+
+    const QList<QByteArray> argv = readProcEntry(pidText, "cmdline", 8192).split('\0');
+    if (argv.isEmpty() || argv.first().isEmpty())
+        return exe; // a kernel thread or a zombie: nothing was started
+    // argv[0] is the program as started; a script comes after its interpreter
+    // and at most one option of the "#!" line.
+    for (qsizetype i = exe.isEmpty() ? 0 : 1; i < std::min<qsizetype>(argv.size(), 3); ++i) {
+        const QString started = baseName(QFile::decodeName(argv.at(i)));
+        if (!started.isEmpty() && started.left(CommandNameLength) == command)
+            return started;
+    }
+    return exe.isEmpty() ? command : exe;
 }
 
 // argv for exec, built before fork: nothing may allocate between fork and exec.
@@ -116,7 +176,7 @@ QList<ProcessEntry> processSnapshot()
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0')
             continue;
-        const QString name = exeNameOf(entry->d_name);
+        const QString name = processNameOf(entry->d_name);
         if (!name.isEmpty())
             result.append({pid, name});
     }

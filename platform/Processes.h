@@ -11,11 +11,14 @@ namespace platform {
 
 struct ProcessEntry {
     qint64 pid = 0;
-    QString exeName; // bare file name of the process's executable
+    // The name a process list shows: the executable's file name, a script's own
+    // file name rather than its interpreter's, and for another user's process
+    // (whose executable cannot be read) the name it was started as.
+    QString exeName;
 };
 
-// The processes that run now, in the order /proc lists them. A process whose
-// executable cannot be read (a kernel thread, a zombie) is not listed.
+// The processes that run now, in the order /proc lists them. Kernel threads
+// and zombies, which run no started program, are not listed.
 QList<ProcessEntry> processSnapshot();
 // First process whose executable name equals `exeName` (whole name), or 0.
 qint64 findProcess(const QString &exeName, Qt::CaseSensitivity cs = Qt::CaseSensitive);

@@ -12,6 +12,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <grp.h>
+#include <cstdio>
 #include <unistd.h>
 #include <sys/wait.h>
 
@@ -19,6 +22,27 @@ using namespace platform;
 using testsupport::Installation;
 
 namespace {
+
+// A program of the system written as a "#!" script, which keeps running
+// (its interpreter process) until it is killed.
+QString writeScript(const Installation &inst, const QString &name, const QByteArray &shebang)
+{
+    const QString path = inst.binDir() + name;
+    testsupport::writeFile(path, shebang + "\nwhile :; do sleep 0.2; done\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    return path;
+}
+
+// Ends a started program when the test leaves, however it leaves: a script's
+// interpreter does not lie under the installation, so the fixture would miss it.
+struct Stopper {
+    qint64 pid = 0;
+    ~Stopper()
+    {
+        if (pid > 0)
+            terminateProcess(pid);
+    }
+};
 
 bool listed(qint64 pid, const QString &name)
 {
@@ -39,6 +63,10 @@ private Q_SLOTS:
     void snapshotListsFullName();
     void lookupComparesWholeNames_data();
     void lookupComparesWholeNames();
+    void scriptCountsUnderItsOwnName_data();
+    void scriptCountsUnderItsOwnName();
+    void anotherUsersProcessIsFound_data();
+    void anotherUsersProcessIsFound();
     void terminateEndsOneOfTwo();
     void startPassesArgumentsUnchanged_data();
     void startPassesArgumentsUnchanged();
@@ -127,6 +155,87 @@ void TestProcesses::lookupComparesWholeNames()
 
     QCOMPARE(findProcess(query, cs), found ? pid : 0);
     QCOMPARE(isProcessRunning(query, cs), found);
+}
+
+void TestProcesses::scriptCountsUnderItsOwnName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("shebang");
+    QTest::newRow("script named like the product") << QStringLiteral("Pellion2.exe") << QByteArray("#!/bin/sh");
+    QTest::newRow("interpreter option, name longer than the kernel's command name")
+        << QStringLiteral("Pellion2Vesk.exe") << QByteArray("#!/bin/sh -e");
+}
+
+void TestProcesses::scriptCountsUnderItsOwnName()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, shebang);
+    Installation inst;
+    const QString path = writeScript(inst, name, shebang);
+    QString error;
+    const qint64 pid = startProgram(path, {}, {}, &error);
+    const Stopper stopper{pid};
+    QVERIFY2(pid > 0, qPrintable(error));
+
+    // A process list shows the script, not its interpreter.
+    const bool found = testsupport::waitFor([&] { return listed(pid, name); });
+    const QString shownAs = [&] {
+        for (const ProcessEntry &p : processSnapshot())
+            if (p.pid == pid)
+                return p.exeName;
+        return QString();
+    }();
+    QVERIFY2(found, qPrintable(QStringLiteral("listed as \"%1\"").arg(shownAs)));
+    QCOMPARE(findProcess(name), pid);
+}
+
+void TestProcesses::anotherUsersProcessIsFound_data()
+{
+    QTest::addColumn<bool>("script");
+    QTest::newRow("program") << false;
+    QTest::newRow("script") << true;
+}
+
+void TestProcesses::anotherUsersProcessIsFound()
+{
+    QFETCH(bool, script);
+    // Another user cannot read our processes' executable links; the lookup runs
+    // as that user, in a copy of this test program.
+    if (::geteuid() != 0)
+        QSKIP("switching to another user needs root");
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        QSKIP("no unprivileged user \"nobody\" to switch to");
+
+    Installation inst;
+    const QString name = QStringLiteral("Pellion2Tarn.exe"); // longer than the kernel's command name
+    QString path;
+    if (script) {
+        path = writeScript(inst, name, "#!/bin/sh");
+    } else {
+        path = inst.binDir() + name;
+        inst.installFake(path);
+    }
+    const qint64 pid = startProgram(path, script ? QStringList() : QStringList{QStringLiteral("--stay")});
+    const Stopper stopper{pid};
+    QVERIFY(pid > 0);
+    QVERIFY(testsupport::waitFor([&] { return findProcess(name) == pid; }));
+
+    QProcess lookup;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    lookup.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(77);
+    });
+    lookup.setWorkingDirectory(QStringLiteral("/"));
+    lookup.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--find-process"), name});
+    const bool finished = lookup.waitForFinished(10000);
+    if (!finished || lookup.exitStatus() != QProcess::NormalExit || lookup.exitCode() == 77
+        || lookup.error() == QProcess::FailedToStart)
+        QSKIP(qPrintable(QStringLiteral("this test program cannot run as \"nobody\": %1").arg(lookup.errorString())));
+    QCOMPARE(lookup.exitCode(), 0);
+    QCOMPARE(lookup.readAllStandardOutput().trimmed().toLongLong(), pid);
 }
 
 void TestProcesses::terminateEndsOneOfTwo()
@@ -335,5 +444,16 @@ void TestProcesses::startedProgramInheritsNothing()
     QVERIFY(terminateProcess(pid));
 }
 
-QTEST_GUILESS_MAIN(TestProcesses)
+int main(int argc, char *argv[])
+{
+    // Run as another user by anotherUsersProcessIsFound: one lookup, its pid printed.
+    if (argc == 3 && qstrcmp(argv[1], "--find-process") == 0) {
+        std::printf("%lld\n", findProcess(QString::fromLocal8Bit(argv[2])));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestProcesses test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_processes.moc"
