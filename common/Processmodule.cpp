@@ -6,6 +6,7 @@
 #include <platform/FileOps.h>
 #include <platform/IniFile.h>
 #include <platform/MessageBox.h>
+#include <platform/StringOps.h>
 
 #include <QFile>
 
@@ -49,10 +50,7 @@ void CVersionIniManager::load(const QString &path)
     const QString widthText = ini.readString(Section, QStringLiteral("width"), QStringLiteral("0"));
     nextproduct = ini.readString(Section, QStringLiteral("nextproduct"), QString());
 
-    bool ok = false;
-    width = widthText.toInt(&ok);
-    if (!ok)
-        width = 0;
+    width = platform::strToIntDef(widthText, 0);
 
     const QString prefix = SharedFileNames::ToolFamilyWord + u'_';
     if (target_exe.contains(SharedFileNames::ToolFamilyWord) && target_exe.startsWith(prefix)) {

@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/StringOps.h"
 
 #include <QSet>
 #include <QTreeWidget>
@@ -52,14 +53,6 @@ constexpr char16_t EQUAL_CHAR = u'=';
 bool isSkipped(const QString &trimmed)
 {
     return trimmed.isEmpty() || trimmed.startsWith(COMMENT);
-}
-
-// Integer of a value as the text's numbers are read; `fallback` for anything else.
-int toIntDef(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : fallback;
 }
 
 // Does some character of line[from, from + count) equal c (clipped to the line)?
@@ -163,22 +156,11 @@ void CStructFormatManager::clearLevelAttrs()
     levelAttrs.clear();
 }
 
-QString CStructFormatManager::trimLine(const QString &line)
-{
-    qsizetype begin = 0;
-    qsizetype end = line.size();
-    while (begin < end && line.at(begin).unicode() <= 0x20)
-        ++begin;
-    while (end > begin && line.at(end - 1).unicode() <= 0x20)
-        --end;
-    return (begin == 0 && end == line.size()) ? line : line.mid(begin, end - begin);
-}
-
 bool CStructFormatManager::checkSyntax(const QStringList &text, int &lineNumber)
 {
     lineNumber = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QString line = trimLine(text.at(i));
+        const QString line = platform::trimControl(text.at(i));
         if (isSkipped(line))
             continue;
         if (!lineSyntaxOk(line)) {
@@ -259,7 +241,7 @@ bool CStructFormatManager::readFormat(const QStringList &text)
 
     bool inBlock = false;
     for (const QString &raw : text) {
-        const QString line = trimLine(raw);
+        const QString line = platform::trimControl(raw);
         if (isSkipped(line))
             continue;
         if (line.contains(NODE_BLOCK_START)) {
@@ -330,7 +312,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         QSet<int> result;
         if (const QStringList *list = owner->getUnavailableList()) {
             for (const QString &entry : *list)
-                result.insert(toIntDef(entry, -1));
+                result.insert(platform::strToIntDef(entry, -1));
         }
         return result;
     };
@@ -393,7 +375,7 @@ CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const Q
             item->setUnavailableList(list);
     }
     if (line.contains(INPIDX)) {
-        item->setInputIndex(toIntDef(getAttrValue(line, INPIDX), -1));
+        item->setInputIndex(platform::strToIntDef(getAttrValue(line, INPIDX), -1));
         if (line.contains(INPDEF))
             item->setDefaultVal(getQuotedValue(line, INPDEF));
     }
@@ -410,10 +392,10 @@ void CStructFormatManager::readLevelAttributes()
         if (level < 0)
             continue;
         CLevelAttrItem *record = addLevelAttr(level);
-        record->setDirectionType(toIntDef(getAttrValue(line, BDT), 0));
+        record->setDirectionType(platform::strToIntDef(getAttrValue(line, BDT), 0));
         record->setCaption(getQuotedValue(line, BCPT));
-        record->setObjectStyle(toIntDef(getAttrValue(line, BOS), 1));
-        record->setBatValue(toIntDef(getAttrValue(line, BAT), 0));
+        record->setObjectStyle(platform::strToIntDef(getAttrValue(line, BOS), 1));
+        record->setBatValue(platform::strToIntDef(getAttrValue(line, BAT), 0));
     }
 }
 
@@ -435,7 +417,7 @@ void CStructFormatManager::readCommonAttributes()
                 commonAttr->setVal(char('a' + i), getQuotedValue(line, names[i]));
         }
         if (line.contains(COMVL_LINE))
-            commonAttr->setMaxCapWidthMode(toIntDef(getAttrValue(line, MCWM), 0) == 1);
+            commonAttr->setMaxCapWidthMode(platform::strToIntDef(getAttrValue(line, MCWM), 0) == 1);
     }
 }
 

@@ -51,7 +51,6 @@ public:
     // checkSyntax gives the 1-based number of the first bad line, counting
     // blank and comment lines.
     static bool checkSyntax(const QStringList &text, int &lineNumber);
-    static QString trimLine(const QString &line);
     static QString getQuotedValue(const QString &line, const QString &name);
     static QString getAttrValue(const QString &line, const QString &name);
     static int getLevelNumber(const QString &line);

@@ -3,6 +3,7 @@
 #include "Palette.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "platform/StringOps.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -23,19 +24,6 @@ constexpr char16_t FULLWIDTH_OFFSET = 0xFEE0;
 bool isNumericStyle(TInputDataStyle style)
 {
     return style == TGUIComInf::idInteger || style == TGUIComInf::idFloat;
-}
-
-// Strips every character up to the blank from both ends (control codes too,
-// unlike QString::trimmed, and no full-width blank).
-QString trimControls(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 0x20)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 0x20)
-        --last;
-    return text.mid(first, last - first);
 }
 
 bool isNonZeroDigit(QChar key)
@@ -139,7 +127,7 @@ NumericKeyWarning acceptNumericKey(TInputDataStyle style, NumericEditState &edit
 void numericKeyFilter(NumericEditState &edit, QChar &key)
 {
     if (key == QLatin1Char('-')) {
-        QString number = trimControls(edit.text);
+        QString number = platform::trimControl(edit.text);
         if (number.isEmpty())
             return;
         // The sign toggles at the head wherever the caret stands.
@@ -171,7 +159,7 @@ void numericKeyFilter(NumericEditState &edit, QChar &key)
     }
     if (!isNonZeroDigit(key))
         return;
-    const QString number = trimControls(edit.text);
+    const QString number = platform::trimControl(edit.text);
     if (number == QLatin1String("0")) {
         edit.replaceText(QString(), 0);
     } else if (number == QLatin1String("-0")) {

@@ -4,6 +4,7 @@
 #include "Multipuledit.h"
 #include "Palette.h"
 #include "Quilletconsts.h"
+#include "platform/StringOps.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,9 +44,8 @@ void setLabelText(QLabel *label, const QString &text)
 // A style string that is no number, or names no member, counts as the first member.
 int styleNumber(const QString &text, int memberCount)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok && value >= 0 && value < memberCount ? value : 0;
+    const int value = platform::strToIntDef(text, -1);
+    return value >= 0 && value < memberCount ? value : 0;
 }
 
 // A choice's radio button. A click checks it the way the box checks it from
@@ -672,10 +672,10 @@ bool TRadioBox::isInList(int index, const QString &list)
 {
     if (list.isEmpty())
         return false;
+    // A piece that is no number reads as -1 and matches nothing.
     const auto matches = [index](QStringView entry) {
-        bool ok = false;
-        const int value = entry.trimmed().toInt(&ok);
-        return ok && value >= 0 && value == index;
+        const int value = platform::strToIntDef(entry.toString(), -1);
+        return value >= 0 && value == index;
     };
     if (!list.contains(LIST_SEPARATOR))
         return matches(list);

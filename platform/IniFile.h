@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StringOps.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -32,8 +34,5 @@ private:
     QString m_fileName;
     QList<Section> m_sections;
 };
-
-// Trims characters up to U+0020 at both ends (the full-width blank U+3000 stays).
-QString trimControl(const QString &text);
 
 } // namespace platform

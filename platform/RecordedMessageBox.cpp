@@ -1,5 +1,7 @@
 #include "RecordedMessageBox.h"
 
+#include "StringOps.h"
+
 #include <QFile>
 
 namespace platform {
@@ -35,7 +37,7 @@ RecordedMessageBox *RecordedMessageBox::fromEnvironment()
     QList<int> answers;
     const QStringList codes = qEnvironmentVariable("NIMBREL_BOX_ANSWERS").split(u',', Qt::SkipEmptyParts);
     for (const QString &code : codes)
-        answers.append(code.trimmed().toInt());
+        answers.append(strToIntDef(code, 0));
     static RecordedMessageBox service(file, answers);
     return &service;
 }

@@ -170,6 +170,8 @@ void TestCStructFormatManager::syntax_data()
     QTest::newRow("line without <") << QStringList{"rg0 cap=\"A\">"} << 1;
     QTest::newRow("line without >") << QStringList{"<rg0 cap=\"A\""} << 1;
     QTest::newRow("cap not quoted") << QStringList{"<rg0 cap=A>", end} << 1;
+    // The quote must come within four characters after the "c" of "cap".
+    QTest::newRow("quote too far after cap") << QStringList{"<rg0 cap=A\"B\">", end} << 1;
     QTest::newRow("start line without cap") << QStringList{"<rg0 uab=1>", end} << 1;
     QTest::newRow("nested start line checked too") << QStringList{node, "<rg1 cap=B>", end} << 2;
     QTest::newRow("inpdef not quoted on start line")
@@ -274,6 +276,8 @@ void TestCStructFormatManager::nodes_data()
         << QStringList{"<rg0 cap=\"A\">", "<val a=1 c=3/>", end} << "0" << "vals" << "a=1 c=3";
     QTest::newRow("second val replaces all 26")
         << QStringList{"<rg0 cap=\"A\">", "<val a=1 c=3/>", "<val b=2/>", end} << "0" << "vals" << "b=2";
+    QTest::newRow("val keeps a value's first character, even a slash")
+        << QStringList{"<rg0 cap=\"A\">", "<val a=/5 b=1/>", end} << "0" << "vals" << "a=/5 b=1";
     QTest::newRow("val stops at blank, slash and >")
         << QStringList{"<rg0 cap=\"A\">", "<val a=x/y b=1>2 z=end/>", end} << "0" << "vals" << "a=x b=1 z=end";
     QTest::newRow("val of parent not of child")

@@ -539,6 +539,10 @@ void TestRadioBox::isInList_data()
     QTest::newRow("empty text") << "" << QList<int>{};
     QTest::newRow("single that is no number") << "abc" << QList<int>{};
     QTest::newRow("trailing comma") << "0," << QList<int>{0};
+    // Numbers read as everywhere in the library: blanks and tabs around are
+    // fine, a full-width blank makes no number.
+    QTest::newRow("blanks and tabs around entries") << " 1,\t4 " << QList<int>{1, 4};
+    QTest::newRow("full-width blank is no blank") << QStringLiteral("\u30002,5") << QList<int>{5};
 }
 
 void TestRadioBox::isInList()

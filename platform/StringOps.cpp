@@ -1,0 +1,23 @@
+#include "StringOps.h"
+
+namespace platform {
+
+QString trimControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+int strToIntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = trimControl(text).toInt(&ok, 10);
+    return ok ? value : fallback;
+}
+
+} // namespace platform

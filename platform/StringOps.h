@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Text functions named after the ones the programs were written against; every
+// unit trims and reads numbers through these, so all follow one rule.
+namespace platform {
+
+// Trims characters up to U+0020 at both ends (blanks, tabs and other control
+// characters; the full-width blank U+3000 stays).
+QString trimControl(const QString &text);
+
+// The decimal integer the text holds: an optional sign and digits, with only
+// characters up to U+0020 around them (trimControl). `fallback` for anything
+// else, and for a number that does not fit.
+int strToIntDef(const QString &text, int fallback);
+
+} // namespace platform
