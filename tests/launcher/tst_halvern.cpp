@@ -62,17 +62,16 @@ int TestHalvernProgram::runLauncher(const QStringList &args)
 int TestHalvernProgram::runLauncher(const QStringList &args, Run &run)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (run.display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("NIMBREL_BOX_RECORD"), m_inst->root() + QStringLiteral("boxes.txt"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     } else {
         // A session without any display: nothing tells Qt where to draw.
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NIMBREL_BOX_RECORD", "NIMBREL_BOX_ANSWERS"})
-            env.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(testsupport::environmentWithoutDisplay());
     }
-    process.setProcessEnvironment(env);
     process.start(run.program.isEmpty() ? m_inst->appDir() + QStringLiteral("halvern_org.exe") : run.program, args);
     const bool finished = process.waitForFinished(30000);
     run.standardError = process.readAllStandardError();

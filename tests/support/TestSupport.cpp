@@ -62,6 +62,14 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+QProcessEnvironment environmentWithoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NIMBREL_BOX_RECORD", "NIMBREL_BOX_ANSWERS"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
 bool waitFor(const std::function<bool()> &condition, int ms)
 {
     QDeadlineTimer deadline(ms);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,6 +21,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // path; returns false when the file cannot be written.
 bool saveScreenshot(const QImage &image, const QString &fileName);
 QByteArray readFile(const QString &path);
+
+// This process's environment as a session without any display has it: no
+// display variable, no Qt platform and no recorded message boxes.
+QProcessEnvironment environmentWithoutDisplay();
 
 // Waits, processing events, until `condition` holds or `ms` have passed.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);

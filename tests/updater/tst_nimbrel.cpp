@@ -27,11 +27,8 @@ void TestNimbrelProgram::runsWithoutADisplay()
     inst.writeApp(QStringLiteral("new_version.ini"), "[version]\r\nver=1.0\r\n");
 
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // A session without any display: nothing tells Qt where to draw.
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NIMBREL_BOX_RECORD", "NIMBREL_BOX_ANSWERS"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(testsupport::environmentWithoutDisplay());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {});
     if (!process.waitForFinished(30000)) {
