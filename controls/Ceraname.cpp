@@ -1,5 +1,7 @@
 #include "Ceraname.h"
 
+#include "platform/StringOps.h"
+
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -96,10 +98,8 @@ void CEraName::resolveEra()
 
     QString year;
     if (formatEra(dateTime, "y", year)) {
-        bool ok = false;
-        const int number = year.toInt(&ok);
         // A first year written as a word ("元") counts as 1.
-        eraYear = ok ? number : 1;
+        eraYear = platform::strToIntDef(year, 1);
     } else {
         eraYear = 0;
     }
