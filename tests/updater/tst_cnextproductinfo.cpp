@@ -127,6 +127,7 @@ void TestCNextProductInfo::sameFileAsTheLauncher_data()
     QTest::newRow("six-character tool code") << "http://srv/tools/KK/AA123456/";
     QTest::newRow("longer item 5") << "http://srv/tools/KK/AA1234567890/";
     QTest::newRow("short tool code") << "http://srv/tools/KK/AA12/";
+    QTest::newRow("empty tool code") << "http://srv/tools/KK/AA/";
 }
 
 // The update checker looks for the successor where the launcher will start it
