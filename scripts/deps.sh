@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-tools-dev
+  qt6-base-dev qt6-tools-dev qt6-webengine-dev
   libcurl4-openssl-dev libssl-dev openssl
   libicu-dev libboost-dev libcpp-httplib-dev
   xvfb xauth fonts-ipafont-gothic

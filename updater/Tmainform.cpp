@@ -2,6 +2,7 @@
 
 #include "CCommonLog.h"
 #include "CNextProductInfo.h"
+#include "Linkbutton_frm.h"
 #include "Tdownloadform.h"
 #include "Twaitfindlg.h"
 
@@ -305,6 +306,159 @@ void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
         platform::startProgram(installDir + manager->getTargetExe());
     }
     app->terminate();
+}
+
+// ---- Update questions and version notices ----
+
+namespace {
+const QString QuestionCaption = QStringLiteral("バージョンアップ確認");
+const QString SecondRequestCaption = QStringLiteral("バージョンアップのお願い");
+const QString NoticeTypeKey = QStringLiteral("MSG_TYPE");
+const QString NoticeTitleKey = QStringLiteral("MSG_TITLE");
+const QString NoticeTextKey = QStringLiteral("MSG_TEXT");
+const QString NoticeButtonKey = QStringLiteral("MSG_BTN");
+const QString NoticeUrlKey = QStringLiteral("MSG_URL");
+const QString TextNotice = QStringLiteral("TEXT");
+const QString LinkNotice = QStringLiteral("URL");
+
+constexpr unsigned WarningQuestion =
+    platform::mb::MB_YESNO | platform::mb::MB_ICONWARNING | platform::mb::MB_TASKMODAL | platform::mb::MB_TOPMOST;
+constexpr unsigned InformationQuestion =
+    platform::mb::MB_YESNO | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TASKMODAL | platform::mb::MB_TOPMOST;
+
+QString nameOf(const CVersionIniManager *file)
+{
+    return file ? file->getName() : QString();
+}
+
+QString versionOf(const CVersionIniManager *file)
+{
+    return file ? file->getVer() : QString();
+}
+} // namespace
+
+int TMainForm::ConfirmAndUpdate(bool mandatory)
+{
+    int answer = mandatory ? AskMandatoryUpdate() : AskOptionalUpdate();
+    if (answer == platform::mb::IDYES) {
+        RunUpdate();
+        return platform::mb::IDYES;
+    }
+    if (mandatory) {
+        // A mandatory update asks once more and never shows a notice.
+        answer = AskUpdateAgain();
+        if (answer == platform::mb::IDYES)
+            RunUpdate();
+        return answer;
+    }
+    const QString published = versionOf(latest.get());
+    const QString type = ReadVersionMsg(published);
+    if (type == TextNotice)
+        answer = ShowTextNotice(published);
+    else if (type == LinkNotice)
+        answer = ShowLinkNotice(published);
+    if (answer == platform::mb::IDYES)
+        RunUpdate();
+    return answer;
+}
+
+int TMainForm::AskMandatoryUpdate()
+{
+    const QString name = nameOf(current.get());
+    const QString installed = versionOf(current.get());
+    const QString published = versionOf(latest.get());
+    const QString text = QStringLiteral("【重要】\r\n　　") + name + QStringLiteral("\r\n　　がバージョンアップされました。\r\n\r\n　　現在のバージョン：") +
+                         installed + QStringLiteral("\r\n　　最新のバージョン：") + published +
+                         QStringLiteral("\r\n\r\n　　今後の配信データ形式変更に伴い、\r\n　　必ず ") + name +
+                         QStringLiteral(" 本体の更新をお願いします。\r\n") +
+                         QStringLiteral("　　本体の更新をされない場合、データ更新を行えなくなります。") +
+                         QStringLiteral("\r\n\r\n【注意】\r\n　　バージョンアップを実行するには、\r\n　　") + name +
+                         QStringLiteral("\r\n　　を終了し、バージョンアップに必要な\r\n　　プログラムをダウンロード、\r\n　　実行する必要があります。\r\n\r\n　　") +
+                         name + QStringLiteral("\r\n　　を終了し、バージョンアップを行いますか？");
+    return Application::instance()->messageBox(text, QuestionCaption, WarningQuestion);
+}
+
+int TMainForm::AskOptionalUpdate()
+{
+    const QString name = nameOf(current.get());
+    const QString installed = versionOf(current.get());
+    const QString published = versionOf(latest.get());
+    const QString text = QStringLiteral("【情報】\r\n　　") + name + QStringLiteral("\r\n　　がバージョンアップされました。\r\n\r\n　　現在のバージョン：") +
+                         installed + QStringLiteral("\r\n　　最新のバージョン：") + published +
+                         QStringLiteral("\r\n\r\n【注意】\r\n　　バージョンアップを実行するには、\r\n　　") + name +
+                         QStringLiteral("\r\n　　を終了し、バージョンアップに必要な\r\n　　プログラムをダウンロード、\r\n　　実行する必要があります。\r\n\r\n　　") +
+                         name + QStringLiteral("\r\n　　を終了し、バージョンアップを行いますか？");
+    return Application::instance()->messageBox(text, QuestionCaption, InformationQuestion);
+}
+
+int TMainForm::AskUpdateAgain()
+{
+    const QString name = nameOf(current.get());
+    const QString text = QStringLiteral("【重要】\r\n\r\n　　") + name + QStringLiteral(" 本体を更新しないと") +
+                         QStringLiteral("\r\n　　最新の更新データがあっても通知されません！") +
+                         QStringLiteral("\r\n　　必ずバージョンアップを適用して下さい。") +
+                         QStringLiteral("\r\n\r\n　　今すぐバージョンアップを行いますか？");
+    return Application::instance()->messageBox(text, SecondRequestCaption, WarningQuestion);
+}
+
+QString TMainForm::ReadVersionMsg(const QString &version)
+{
+    const QString target = appDir + SFN::VersionMsgIni;
+    TDownloadForm form(this);
+    form.SetTimeouts(downloadConnectTimeoutMs, downloadReadTimeoutMs);
+    form.SetDownloadSaveFile(target);
+    form.SetVisible(false);
+    // Notices live under the installed file's server, read afresh; the flag
+    // version comes from the latest file's.
+    const CVersionIniManager installed(appDir + SFN::VersionIni);
+    const QString url = installed.getRootPath() + ServerFolder() + SFN::VersionMsgIni;
+
+    QString type;
+    if (form.Download(url)) {
+        OpenVersionMsg(target);
+        type = ReadVersionMsgValue(version, NoticeTypeKey);
+    }
+    return type;
+}
+
+void TMainForm::OpenVersionMsg(const QString &path)
+{
+    msgIni = std::make_unique<platform::IniFile>(path);
+}
+
+QString TMainForm::ReadVersionMsgValue(const QString &section, const QString &key) const
+{
+    return msgIni ? msgIni->readString(section, key, QString()) : QString();
+}
+
+int TMainForm::ShowTextNotice(const QString &version)
+{
+    const QString title = ReadVersionMsgValue(version, NoticeTitleKey);
+    const QString text = ReadVersionMsgValue(version, NoticeTextKey);
+    return ShowNotice(title, text, QString(), QString());
+}
+
+int TMainForm::ShowLinkNotice(const QString &version)
+{
+    const QString title = ReadVersionMsgValue(version, NoticeTitleKey);
+    const QString text = ReadVersionMsgValue(version, NoticeTextKey);
+    const QString buttonText = ReadVersionMsgValue(version, NoticeButtonKey);
+    const QString link = ReadVersionMsgValue(version, NoticeUrlKey);
+    return ShowNotice(title, text, link, buttonText);
+}
+
+int TMainForm::ShowNotice(const QString &title, const QString &text, const QString &link, const QString &buttonText)
+{
+    // The notice is a window of its own, owned by no window: the main form
+    // stays unseen, and the notice gets its own task bar entry.
+    TLinkButton_Form notice(nullptr);
+    notice.SetURL(link);
+    notice.SetTitle(title);
+    notice.SetMessage(text);
+    notice.SetButtonText(buttonText);
+    const int result = notice.exec();
+    setVisible(false);
+    return result == TLinkButton_Form::ResultUpdate ? platform::mb::IDYES : platform::mb::IDNO;
 }
 
 void TMainForm::SetCurrent(std::unique_ptr<CVersionIniManager> file)

@@ -47,6 +47,19 @@ public:
     void RunUpdate();
     void HandOver(const CVersionIniManager *manager, const QString &name);
 
+    // Update questions and version notices. Answers are 6 (Yes) and 7 (No);
+    // a Yes runs RunUpdate.
+    int ConfirmAndUpdate(bool mandatory);
+    int AskMandatoryUpdate();
+    int AskOptionalUpdate();
+    int AskUpdateAgain();
+    // Fetches the notice file and returns the MSG_TYPE of `version`'s notice, or "".
+    QString ReadVersionMsg(const QString &version);
+    void OpenVersionMsg(const QString &path);
+    QString ReadVersionMsgValue(const QString &section, const QString &key) const;
+    int ShowTextNotice(const QString &version);
+    int ShowLinkNotice(const QString &version);
+
     // The installed and the latest version file (the run loads them; tests too).
     void SetCurrent(std::unique_ptr<CVersionIniManager> file);
     void SetLatest(std::unique_ptr<CVersionIniManager> file);
@@ -72,6 +85,9 @@ public:
 protected:
     // One log line for a successor check that failed.
     void logCheckFailure(const QString &url, const std::exception &error);
+
+    // Shows the notice dialog modally; 6 only for its update button.
+    int ShowNotice(const QString &title, const QString &text, const QString &link, const QString &buttonText);
 
     // HEAD requests of the successor check.
     platform::HttpClient IdHTTPHeader;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -28,6 +30,25 @@ QProcessEnvironment environmentWithoutDisplay();
 
 // Waits, processing events, until `condition` holds or `ms` have passed.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+
+// Acts on the next modal dialog of type Dialog once it is open: a modal dialog
+// is answered from a timer started before it opens. The timer belongs to the
+// application and goes away after acting; delete it to stop waiting sooner.
+template<typename Dialog, typename Action>
+QTimer *whenModal(Action action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+    return timer;
+}
 
 // One line the stand-in program wrote when it started.
 struct Started {

@@ -1,4 +1,5 @@
 #include <updater/CCommonLog.h>
+#include <updater/Linkbutton_frm.h>
 #include <updater/Tmainform.h>
 
 #include <common/Processmodule.h>
@@ -10,6 +11,9 @@
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
 
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <atomic>
@@ -97,6 +101,13 @@ private Q_SLOTS:
     void successorCheckAgainstTheServer();
     void successorOfferAccepted_data();
     void successorOfferAccepted();
+
+    // Update questions and version notices.
+    void questions_data();
+    void questions();
+    void confirmAndUpdate_data();
+    void confirmAndUpdate();
+    void noticeFileValues();
 
 private:
     // A tool installation whose latest version file names a successor folder on the server.
@@ -815,6 +826,335 @@ void TestTMainForm::successorOfferAccepted()
         QCOMPARE(inst.started().size(), 0);
     }
     app->reset();
+}
+
+// ---- Update questions and version notices ----
+
+namespace {
+
+// A notice for the published version 9.1 with every key; only the keys of its
+// type are read.
+QByteArray noticeFile(const QByteArray &section, const QByteArray &type, bool withUrl = true)
+{
+    QByteArray text = "[" + section + "]\r\nMSG_TYPE=" + type + "\r\nMSG_TITLE=お知らせ\r\nMSG_TEXT=一行目\\r\\n二行目\r\n"
+                      "MSG_BTN=詳しく\r\n";
+    if (withUrl)
+        text += "MSG_URL=http://127.0.0.1:1/notice.html\r\n";
+    return text;
+}
+
+// What the notice dialog showed while it was open.
+struct NoticeSeen {
+    bool shown = false;
+    QString title;
+    QString message;
+    bool linkShown = false;
+    QString buttonText;
+    bool ownerless = false;
+    bool fileThere = false;
+};
+
+} // namespace
+
+void TestTMainForm::questions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mandatory");
+    QTest::addColumn<QString>("optional");
+    QTest::addColumn<QString>("again");
+
+    QTest::newRow("installed name given")
+        << QStringLiteral("Pellion 2 積算")
+        << QStringLiteral(
+        "【重要】\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　がバージョンアップされました。\r\n"
+        "\r\n"
+        "　　現在のバージョン：9.0\r\n"
+        "　　最新のバージョン：9.1\r\n"
+        "\r\n"
+        "　　今後の配信データ形式変更に伴い、\r\n"
+        "　　必ず Pellion 2 積算 本体の更新をお願いします。\r\n"
+        "　　本体の更新をされない場合、データ更新を行えなくなります。\r\n"
+        "\r\n"
+        "【注意】\r\n"
+        "　　バージョンアップを実行するには、\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　を終了し、バージョンアップに必要な\r\n"
+        "　　プログラムをダウンロード、\r\n"
+        "　　実行する必要があります。\r\n"
+        "\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　を終了し、バージョンアップを行いますか？")
+        << QStringLiteral(
+        "【情報】\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　がバージョンアップされました。\r\n"
+        "\r\n"
+        "　　現在のバージョン：9.0\r\n"
+        "　　最新のバージョン：9.1\r\n"
+        "\r\n"
+        "【注意】\r\n"
+        "　　バージョンアップを実行するには、\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　を終了し、バージョンアップに必要な\r\n"
+        "　　プログラムをダウンロード、\r\n"
+        "　　実行する必要があります。\r\n"
+        "\r\n"
+        "　　Pellion 2 積算\r\n"
+        "　　を終了し、バージョンアップを行いますか？")
+        << QStringLiteral(
+        "【重要】\r\n"
+        "\r\n"
+        "　　Pellion 2 積算 本体を更新しないと\r\n"
+        "　　最新の更新データがあっても通知されません！\r\n"
+        "　　必ずバージョンアップを適用して下さい。\r\n"
+        "\r\n"
+        "　　今すぐバージョンアップを行いますか？");
+    // An empty name leaves its gaps empty; nothing else changes.
+    QTest::newRow("installed name empty")
+        << QString()
+        << QStringLiteral(
+        "【重要】\r\n"
+        "　　\r\n"
+        "　　がバージョンアップされました。\r\n"
+        "\r\n"
+        "　　現在のバージョン：9.0\r\n"
+        "　　最新のバージョン：9.1\r\n"
+        "\r\n"
+        "　　今後の配信データ形式変更に伴い、\r\n"
+        "　　必ず  本体の更新をお願いします。\r\n"
+        "　　本体の更新をされない場合、データ更新を行えなくなります。\r\n"
+        "\r\n"
+        "【注意】\r\n"
+        "　　バージョンアップを実行するには、\r\n"
+        "　　\r\n"
+        "　　を終了し、バージョンアップに必要な\r\n"
+        "　　プログラムをダウンロード、\r\n"
+        "　　実行する必要があります。\r\n"
+        "\r\n"
+        "　　\r\n"
+        "　　を終了し、バージョンアップを行いますか？")
+        << QStringLiteral(
+        "【情報】\r\n"
+        "　　\r\n"
+        "　　がバージョンアップされました。\r\n"
+        "\r\n"
+        "　　現在のバージョン：9.0\r\n"
+        "　　最新のバージョン：9.1\r\n"
+        "\r\n"
+        "【注意】\r\n"
+        "　　バージョンアップを実行するには、\r\n"
+        "　　\r\n"
+        "　　を終了し、バージョンアップに必要な\r\n"
+        "　　プログラムをダウンロード、\r\n"
+        "　　実行する必要があります。\r\n"
+        "\r\n"
+        "　　\r\n"
+        "　　を終了し、バージョンアップを行いますか？")
+        << QStringLiteral(
+        "【重要】\r\n"
+        "\r\n"
+        "　　 本体を更新しないと\r\n"
+        "　　最新の更新データがあっても通知されません！\r\n"
+        "　　必ずバージョンアップを適用して下さい。\r\n"
+        "\r\n"
+        "　　今すぐバージョンアップを行いますか？");
+}
+
+void TestTMainForm::questions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mandatory);
+    QFETCH(QString, optional);
+    QFETCH(QString, again);
+
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    TMainForm form;
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                {QStringLiteral("name=") + name, QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe")}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"), {QStringLiteral("name=other"), QStringLiteral("ver=9.1")}));
+    m_boxes.clear();
+    m_boxes.script({6, 7, 7});
+
+    QCOMPARE(form.AskMandatoryUpdate(), 6);
+    QCOMPARE(form.AskOptionalUpdate(), 7);
+    QCOMPARE(form.AskUpdateAgain(), 7);
+
+    QCOMPARE(m_boxes.count(), 3);
+    const auto &boxes = m_boxes.records();
+    QCOMPARE(boxes[0].text, mandatory);
+    QCOMPARE(boxes[0].caption, QStringLiteral("バージョンアップ確認"));
+    QCOMPARE(boxes[0].flags, 0x42034u);
+    QCOMPARE(boxes[1].text, optional);
+    QCOMPARE(boxes[1].caption, QStringLiteral("バージョンアップ確認"));
+    QCOMPARE(boxes[1].flags, 0x42044u);
+    QCOMPARE(boxes[2].text, again);
+    QCOMPARE(boxes[2].caption, QStringLiteral("バージョンアップのお願い"));
+    QCOMPARE(boxes[2].flags, 0x42034u);
+    for (const auto &box : boxes)
+        QVERIFY(!box.hadOwner);
+}
+
+void TestTMainForm::confirmAndUpdate_data()
+{
+    QTest::addColumn<bool>("mandatory");
+    QTest::addColumn<QList<int>>("answers"); // of the questions, in order
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QByteArray>("notice"); // null: not on the server
+    QTest::addColumn<QString>("action");    // on the notice: "" none expected, "update", "later", "closebox"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("boxes"); // captions, in order
+    QTest::addColumn<bool>("fetched");      // the notice file was asked for
+    QTest::addColumn<bool>("updated");      // RunUpdate asked for the installer
+    QTest::addColumn<bool>("linkShown");
+
+    const QString ask = QStringLiteral("バージョンアップ確認");
+    const QString askAgain = QStringLiteral("バージョンアップのお願い");
+    const QString failed = QStringLiteral("nimbrel.exe"); // the installer download failure box
+    const QByteArray text = noticeFile("9.1", "TEXT");
+
+    QTest::newRow("mandatory: No, then Yes runs the update")
+        << true << QList<int>{7, 6} << "9.1" << text << "" << 6 << QStringList{ask, askAgain, failed} << false << true << false;
+    QTest::newRow("mandatory: No twice fetches no notice")
+        << true << QList<int>{7, 7} << "9.1" << text << "" << 7 << QStringList{ask, askAgain} << false << false << false;
+    QTest::newRow("mandatory: Yes") << true << QList<int>{6} << "9.1" << text << "" << 6 << QStringList{ask, failed} << false << true << false;
+    QTest::newRow("optional: Yes") << false << QList<int>{6} << "9.1" << text << "" << 6 << QStringList{ask, failed} << false << true << false;
+    QTest::newRow("optional declined, text notice, its update button runs the update")
+        << false << QList<int>{7} << "9.1" << text << "update" << 6 << QStringList{ask, failed} << true << true << false;
+    QTest::newRow("optional declined, text notice, not now")
+        << false << QList<int>{7} << "9.1" << text << "later" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("optional declined, notice closed by its close box")
+        << false << QList<int>{7} << "9.1" << text << "closebox" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("optional declined, link notice")
+        << false << QList<int>{7} << "9.1" << noticeFile("9.1", "URL") << "later" << 7 << QStringList{ask} << true << false << true;
+    QTest::newRow("link notice, its update button runs the update")
+        << false << QList<int>{7} << "9.1" << noticeFile("9.1", "URL") << "update" << 6 << QStringList{ask, failed} << true << true << true;
+    QTest::newRow("link notice without an address shows as a text notice")
+        << false << QList<int>{7} << "9.1" << noticeFile("9.1", "URL", false) << "later" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("section named in another letter case still matches")
+        << false << QList<int>{7} << "V9.1-rc" << noticeFile("v9.1-RC", "TEXT") << "later" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("type in lower case shows no notice")
+        << false << QList<int>{7} << "9.1" << noticeFile("9.1", "text") << "" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("no section for the published version")
+        << false << QList<int>{7} << "9.1" << noticeFile("9.0", "TEXT") << "" << 7 << QStringList{ask} << true << false << false;
+    QTest::newRow("notice file missing on the server")
+        << false << QList<int>{7} << "9.1" << QByteArray() << "" << 7 << QStringList{ask} << true << false << false;
+}
+
+void TestTMainForm::confirmAndUpdate()
+{
+    QFETCH(bool, mandatory);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, published);
+    QFETCH(QByteArray, notice);
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, fetched);
+    QFETCH(bool, updated);
+    QFETCH(bool, linkShown);
+
+    Installation inst;
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    // Notices come from the installed file's server, installers from the latest file's.
+    const QString installedRoot = QStringLiteral("/notice%1/").arg(++m_row);
+    const QString latestRoot = QStringLiteral("/latest%1/").arg(m_row);
+    const QString noticePath = installedRoot + QStringLiteral("dif/product/VERSION_MSG.ini");
+    if (!notice.isNull())
+        m_server.serve(noticePath.toStdString(), notice);
+
+    NoticeSeen seen;
+    QPointer<QTimer> driver;
+    {
+        TMainForm form;
+        form.SetDownloadTimeouts(2000, 2000);
+        form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                    {QStringLiteral("name=Pellion 2"), QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"),
+                                     QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(installedRoot)}));
+        form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                                   {QStringLiteral("ver=") + published, QStringLiteral("target_exe=Pellion2.exe"),
+                                    QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(latestRoot),
+                                    QStringLiteral("exepath=p/")}));
+        m_boxes.clear();
+        for (int a : answers)
+            m_boxes.addAnswer(a);
+
+        driver = testsupport::whenModal<Nimbrel::TLinkButton_Form>([&](Nimbrel::TLinkButton_Form *dialog) {
+            seen.shown = true;
+            seen.title = dialog->windowTitle();
+            seen.message = dialog->Text_Memo->toPlainText();
+            seen.linkShown = dialog->LinkBtn_Panel->isVisible();
+            seen.buttonText = dialog->Link_Btn->text();
+            seen.ownerless = dialog->parentWidget() == nullptr;
+            seen.fileThere = inst.appHas(QStringLiteral("VERSION_MSG.ini"));
+            if (action == QLatin1String("update"))
+                QTest::mouseClick(dialog->Update_Btn, Qt::LeftButton);
+            else if (action == QLatin1String("closebox")) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(dialog->windowHandle(), &close);
+            } else
+                QTest::mouseClick(dialog->Close_Btn, Qt::LeftButton);
+        });
+
+        QCOMPARE(form.ConfirmAndUpdate(mandatory), answer);
+
+        QVERIFY(!form.isVisible());
+        QCOMPARE(inst.appHas(QStringLiteral("VERSION_MSG.ini")), fetched && !notice.isNull());
+    }
+    // The notice file never outlives the main form.
+    QVERIFY(!inst.appHas(QStringLiteral("VERSION_MSG.ini")));
+    delete driver;
+
+    QStringList captions;
+    for (const auto &box : m_boxes.records())
+        captions << box.caption;
+    QCOMPARE(captions, boxes);
+    if (updated)
+        QVERIFY(m_boxes.last().text.startsWith(QStringLiteral("インストーラのダウンロードに失敗しました。")));
+    QCOMPARE(m_server.requestCount(noticePath), fetched ? 1 : 0);
+    int installerRequests = 0;
+    int noticeRequestsElsewhere = 0;
+    for (const auto &request : m_server.requests()) {
+        installerRequests += request.path.startsWith(latestRoot + QStringLiteral("p/"));
+        noticeRequestsElsewhere += request.path.startsWith(latestRoot) && request.path.endsWith(QStringLiteral("VERSION_MSG.ini"));
+    }
+    QCOMPARE(installerRequests, updated ? 1 : 0);
+    QCOMPARE(noticeRequestsElsewhere, 0);
+
+    QCOMPARE(seen.shown, !action.isEmpty());
+    if (seen.shown) {
+        QCOMPARE(seen.title, QStringLiteral("お知らせ"));
+        QCOMPARE(seen.message, QStringLiteral("一行目\n二行目"));
+        QCOMPARE(seen.linkShown, linkShown);
+        if (linkShown)
+            QCOMPARE(seen.buttonText, QStringLiteral("詳しく"));
+        QVERIFY(seen.ownerless);
+        QVERIFY(seen.fileThere);
+    }
+    app->reset();
+}
+
+void TestTMainForm::noticeFileValues()
+{
+    Installation inst;
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    TMainForm form;
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.1"), QStringLiteral("MSG_TYPE")), QString());
+
+    inst.writeApp(QStringLiteral("first.ini"), "[9.1]\r\nMSG_TYPE=TEXT\r\nMSG_TITLE=first\r\n");
+    inst.writeApp(QStringLiteral("second.ini"), "[9.1]\r\nMSG_TYPE=URL\r\n");
+    form.OpenVersionMsg(inst.appDir() + QStringLiteral("first.ini"));
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.1"), QStringLiteral("msg_title")), QStringLiteral("first"));
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.1"), QStringLiteral("MSG_URL")), QString());
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.2"), QStringLiteral("MSG_TYPE")), QString());
+    // A second file replaces the first.
+    form.OpenVersionMsg(inst.appDir() + QStringLiteral("second.ini"));
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.1"), QStringLiteral("MSG_TYPE")), QStringLiteral("URL"));
+    QCOMPARE(form.ReadVersionMsgValue(QStringLiteral("9.1"), QStringLiteral("MSG_TITLE")), QString());
 }
 
 QTEST_MAIN(TestTMainForm)

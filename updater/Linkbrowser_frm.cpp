@@ -1,0 +1,122 @@
+#include "Linkbrowser_frm.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace Nimbrel {
+
+namespace {
+
+QPushButton *navigationButton(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFixedWidth(75);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    return button;
+}
+
+} // namespace
+
+TLinkBrowser_Form::TLinkBrowser_Form(QWidget *owner)
+    : Form(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("LinkBrowser_Form"));
+    setWindowTitle(QStringLiteral("お知らせブラウザ"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(784, 562);
+    setSizeGripEnabled(false);
+
+    Panel1 = newPanel(QStringLiteral("Panel1"), this);
+    Panel1->setFixedHeight(41);
+    Panel1->hide(); // nothing shows the navigation buttons
+    Panel2 = newPanel(QStringLiteral("Panel2"), this);
+    Panel3 = newPanel(QStringLiteral("Panel3"), this);
+    Panel3->setFixedHeight(50);
+
+    auto *panels = new QVBoxLayout(this);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(0);
+    panels->addWidget(Panel1);
+    panels->addWidget(Panel2, 1);
+    panels->addWidget(Panel3);
+
+    Back_Btn = navigationButton(QStringLiteral("Back_Btn"), QStringLiteral("<<戻る"), Panel1);
+    Forward_Btn = navigationButton(QStringLiteral("Forward_Btn"), QStringLiteral("進む>>"), Panel1);
+    Update_Btn = navigationButton(QStringLiteral("Update_Btn"), QStringLiteral("<更新>"), Panel1);
+    auto *navigation = new QHBoxLayout(Panel1);
+    navigation->setContentsMargins(0, 0, 0, 0);
+    navigation->setSpacing(0);
+    navigation->addWidget(Back_Btn);
+    navigation->addWidget(Forward_Btn);
+    navigation->addWidget(Update_Btn);
+    navigation->addStretch(1);
+    connect(Back_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Back_BtnClick);
+    connect(Forward_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Forward_BtnClick);
+    connect(Update_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Update_BtnClick);
+
+    WebBrowser = new QWebEngineView(Panel2);
+    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    auto *page = new QVBoxLayout(Panel2);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(WebBrowser);
+
+    // The close button keeps its distance to the right and bottom edges
+    // (anchored right and bottom) when the window is resized. Margins count
+    // from the panel's outer edge; the layout already leaves out the bevel.
+    Close_Btn = new QPushButton(QStringLiteral("閉じる"), Panel3);
+    Close_Btn->setObjectName(QStringLiteral("Close_Btn"));
+    Close_Btn->setFixedSize(75, 37);
+    Close_Btn->setAutoDefault(false);
+    auto *bottom = new QHBoxLayout(Panel3);
+    const int bevel = Panel3->frameWidth();
+    bottom->setContentsMargins(0, 6 - bevel, 784 - 696 - 75 - bevel, 50 - 6 - 37 - bevel);
+    bottom->addStretch(1);
+    bottom->addWidget(Close_Btn, 0, Qt::AlignBottom);
+    connect(Close_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Close_BtnClick);
+}
+
+TLinkBrowser_Form::~TLinkBrowser_Form() = default;
+
+bool TLinkBrowser_Form::IsWebAddress(const QString &address)
+{
+    const QUrl target = QUrl::fromUserInput(address);
+    return target.isValid() && (target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https"));
+}
+
+void TLinkBrowser_Form::FormShow()
+{
+    centreOnWorkArea();
+    raise();
+    if (IsWebAddress(url))
+        WebBrowser->load(QUrl::fromUserInput(url));
+}
+
+void TLinkBrowser_Form::Close_BtnClick()
+{
+    close();
+}
+
+void TLinkBrowser_Form::Back_BtnClick()
+{
+    WebBrowser->back();
+}
+
+void TLinkBrowser_Form::Forward_BtnClick()
+{
+    WebBrowser->forward();
+}
+
+void TLinkBrowser_Form::Update_BtnClick()
+{
+    WebBrowser->reload();
+}
+
+} // namespace Nimbrel
