@@ -31,19 +31,27 @@ QProcessEnvironment environmentWithoutDisplay();
 // Waits, processing events, until `condition` holds or `ms` have passed.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);
 
-// Acts on the next modal dialog of type Dialog once it is open: a modal dialog
-// is answered from a timer started before it opens. The timer belongs to the
-// application and goes away after acting; delete it to stop waiting sooner.
+// Acts on the next modal dialog of type Dialog once it is shown: a modal
+// dialog is answered from a timer started before it opens. The timer belongs
+// to the application and goes away after acting; delete it to stop waiting
+// sooner. (Without a window manager the focus, and with it the application's
+// "active" modal window, may stay with an older dialog, so shown windows are
+// searched.)
 template<typename Dialog, typename Action>
 QTimer *whenModal(Action action)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            auto *dialog = qobject_cast<Dialog *>(window);
+            if (dialog && dialog->isVisible() && dialog->isModal()) {
+                timer->stop();
+                timer->deleteLater();
+                action(dialog);
+                return;
+            }
         }
     });
     timer->start();

@@ -1,8 +1,11 @@
 #include <updater/Linkbrowser_frm.h>
 #include <updater/Linkbutton_frm.h>
 
+#include <platform/Windows.h>
+
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
+#include <tests/support/VirtualDisplay.h>
 #include <tests/support/WebEngineSupport.h>
 
 #include <QCloseEvent>
@@ -28,6 +31,56 @@ void closeByCloseBox(QWidget *dialog)
     QCoreApplication::sendEvent(dialog->windowHandle(), &close);
 }
 
+// Titles of `windows` in the display's stacking order, topmost first.
+QString stacking(const QList<QWidget *> &windows)
+{
+    QStringList titles;
+    const QList<platform::WindowInfo> all = platform::topLevelWindows(QCoreApplication::applicationPid());
+    for (const platform::WindowInfo &info : all)
+        for (QWidget *w : windows)
+            if (info.visible && platform::WindowId(w->winId()) == info.id)
+                titles << w->windowTitle();
+    return titles.join(u' ');
+}
+
+// Runs in a child process on a real X display (see stackingAroundTheBrowser):
+// another window, the notice above it, then the browser opened from the
+// notice; prints the stacking order at each step.
+int stackingChild()
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(300, 200);
+    other.show();
+    if (!QTest::qWaitForWindowExposed(&other))
+        return 2;
+    TLinkButton_Form form;
+    form.SetURL(QStringLiteral("http://127.0.0.1:1/"));
+    form.SetTitle(QStringLiteral("notice"));
+    QStringList report;
+    testsupport::whenModal<TLinkButton_Form>([&](TLinkButton_Form *notice) {
+        if (!QTest::qWaitForWindowExposed(notice))
+            report << QStringLiteral("notice not exposed");
+        report << QStringLiteral("before: ") + stacking({notice, &other});
+        testsupport::whenModal<TLinkBrowser_Form>([&](TLinkBrowser_Form *browser) {
+            browser->setWindowTitle(QStringLiteral("browser"));
+            if (!QTest::qWaitForWindowExposed(browser))
+                report << QStringLiteral("browser not exposed");
+            QTest::qWait(100);
+            report << QStringLiteral("browsing: ") + stacking({notice, &other, browser});
+            QTest::mouseClick(browser->Close_Btn, Qt::LeftButton);
+        });
+        QTest::mouseClick(notice->Link_Btn, Qt::LeftButton);
+        QTest::qWait(100);
+        report << QStringLiteral("after: ") + stacking({notice, &other});
+        QTest::mouseClick(notice->Update_Btn, Qt::LeftButton);
+    });
+    const int result = form.exec();
+    report << QStringLiteral("result: %1").arg(result);
+    fputs(qPrintable(report.join(u'\n') + u'\n'), stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestLinkButtonForm : public QObject
@@ -49,6 +102,7 @@ private Q_SLOTS:
     void answers();
     void mouseEnterEnablesMessage();
     void linkButtonOpensBrowser();
+    void stackingAroundTheBrowser();
     void screenshot();
 
 private:
@@ -268,6 +322,28 @@ void TestLinkButtonForm::linkButtonOpensBrowser()
     QCOMPARE(m_server.requestCount(QStringLiteral("/notice.html")), 2); // the probe's and the browser's
 }
 
+void TestLinkButtonForm::stackingAroundTheBrowser()
+{
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LINKBUTTON_STACKING_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    testsupport::VirtualDisplay::dieWithTest(child);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(errors));
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    // The browser lies above everything and the notice goes to the bottom
+    // while it is open; afterwards the notice is on top again.
+    QCOMPARE(lines, (QStringList{QStringLiteral("before: notice other"), QStringLiteral("browsing: browser other notice"),
+                                 QStringLiteral("after: notice other"), QStringLiteral("result: 6")}));
+}
+
 void TestLinkButtonForm::screenshot()
 {
     if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
@@ -314,5 +390,15 @@ void TestLinkButtonForm::screenshot()
     qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
 }
 
-QTEST_MAIN(TestLinkButtonForm)
+int main(int argc, char *argv[])
+{
+    TestLinkButtonForm::initMain();
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("LINKBUTTON_STACKING_CHILD"))
+        return stackingChild();
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestLinkButtonForm test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_linkbutton_frm.moc"
