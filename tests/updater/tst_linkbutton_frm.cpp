@@ -383,11 +383,7 @@ void TestLinkButtonForm::screenshot()
             dark += qGray(client.pixel(x, y)) < 128;
     QVERIFY2(dark > 50, "message rendered blank");
 
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-    QVERIFY(QDir().mkpath(dir));
-    const QString path = QDir(dir).absoluteFilePath(QStringLiteral("linkbutton_frm.png"));
-    QVERIFY(image.save(path));
-    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+    QVERIFY(testsupport::saveScreenshot(image, QStringLiteral("linkbutton_frm.png")));
 }
 
 int main(int argc, char *argv[])
