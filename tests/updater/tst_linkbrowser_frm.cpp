@@ -157,8 +157,9 @@ void TestLinkBrowserForm::backForwardAndReload()
     // The buttons sit on the hidden bar, so they are pressed without the mouse.
     form.Back_Btn->click();
     QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->title(), QStringLiteral("Page A"), 20000);
-    QCOMPARE(testsupport::runScript(form.WebBrowser, QStringLiteral("document.getElementById('t').innerText")).toString(),
-             QStringLiteral("最初のお知らせ"));
+    // The title may come back before the page's text does.
+    QTRY_COMPARE_WITH_TIMEOUT(testsupport::runScript(form.WebBrowser, QStringLiteral("document.getElementById('t').innerText")).toString(),
+                              QStringLiteral("最初のお知らせ"), 20000);
     form.Forward_Btn->click();
     QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->title(), QStringLiteral("Page B"), 20000);
 

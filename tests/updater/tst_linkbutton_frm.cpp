@@ -301,9 +301,11 @@ void TestLinkButtonForm::linkButtonOpensBrowser()
             browserUrl = browser->GetURL();
             ownedByNotice = browser->parentWidget() == notice;
             noticeStillOpen = notice->isVisible();
-            testsupport::waitFor([&] { return browser->WebBrowser->title() == QLatin1String("Notice page"); }, 20000);
+            testsupport::waitFor([&] {
+                pageText = testsupport::runScript(browser->WebBrowser, QStringLiteral("document.getElementById('t')?.innerText")).toString();
+                return !pageText.isEmpty();
+            }, 20000);
             pageTitle = browser->WebBrowser->title();
-            pageText = testsupport::runScript(browser->WebBrowser, QStringLiteral("document.getElementById('t').innerText")).toString();
             QTest::mouseClick(browser->Close_Btn, Qt::LeftButton);
         });
         QTest::mouseClick(notice->Link_Btn, Qt::LeftButton);
