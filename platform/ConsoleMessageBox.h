@@ -16,6 +16,7 @@ public:
     explicit ConsoleMessageBox(QIODevice *out = nullptr);
 
     int show(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
+    bool answersForPerson() const override { return true; }
 
     // The declining answer of the flags' button set: No where there is one,
     // else Cancel, else Abort, else OK.

@@ -59,6 +59,11 @@ class MessageBoxService
 public:
     virtual ~MessageBoxService() = default;
     virtual int show(QWidget *owner, const QString &text, const QString &caption, unsigned flags) = 0;
+    // True when the service answers in place of a person for a whole program
+    // run (recorded boxes, or a run without a screen): a dialog of the
+    // program's own that waits for an answer then asks through the service,
+    // since nobody could answer the dialog itself.
+    virtual bool answersForPerson() const { return false; }
 
     // Answer of the default button for the flags' button set (what Enter would give).
     static int defaultAnswer(unsigned flags);

@@ -18,6 +18,7 @@ public:
     RecordedMessageBox(const QString &recordFile, const QList<int> &answers);
 
     int show(QWidget *owner, const QString &text, const QString &caption, unsigned flags) override;
+    bool answersForPerson() const override { return true; }
 
     // The service the environment asks for, or nullptr when it asks for none.
     static RecordedMessageBox *fromEnvironment();

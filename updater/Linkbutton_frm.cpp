@@ -26,6 +26,8 @@ QFont tahoma(int pixelSize, bool bold = false)
 
 } // namespace
 
+const QString TLinkButton_Form::Question = QStringLiteral("Morvane本体を終了し更新を実行しますか？");
+
 TLinkButton_Form::TLinkButton_Form(QWidget *owner)
     : Form(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::WindowStaysOnTopHint)
@@ -68,7 +70,7 @@ TLinkButton_Form::TLinkButton_Form(QWidget *owner)
     Link_Btn->setGeometry(80, 20, 233, 51);
     connect(Link_Btn, &QPushButton::clicked, this, &TLinkButton_Form::Link_BtnClick);
 
-    Label1 = new QLabel(QStringLiteral("Morvane本体を終了し更新を実行しますか？"), Panel3);
+    Label1 = new QLabel(Question, Panel3);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(tahoma(13, true));
     Label1->move(48, 16);

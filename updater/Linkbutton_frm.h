@@ -23,6 +23,8 @@ class TLinkButton_Form : public platform::Form
 public:
     // Modal results, as the callers compare them.
     enum { ResultCancel = 2, ResultUpdate = 6, ResultLater = 7 };
+    // The fixed question under the message.
+    static const QString Question;
 
     explicit TLinkButton_Form(QWidget *owner = nullptr);
     ~TLinkButton_Form() override;

@@ -449,6 +449,17 @@ int TMainForm::ShowLinkNotice(const QString &version)
 
 int TMainForm::ShowNotice(const QString &title, const QString &text, const QString &link, const QString &buttonText)
 {
+    // Nobody could answer the dialog in an unattended run or one without a
+    // screen: the notice asks through the run's boxes instead of waiting for ever.
+    platform::MessageBoxService &boxes = platform::messageBoxService();
+    if (boxes.answersForPerson()) {
+        QString message = TLinkButton_Form::ExpandLineBreaks(text);
+        if (!link.isEmpty())
+            message += QStringLiteral("\r\n\r\n") + link;
+        message += QStringLiteral("\r\n\r\n") + TLinkButton_Form::Question;
+        const int answer = boxes.show(nullptr, message, title, platform::mb::MB_YESNO | platform::mb::MB_TOPMOST);
+        return answer == platform::mb::IDYES ? platform::mb::IDYES : platform::mb::IDNO;
+    }
     // The notice is a window of its own, owned by no window: the main form
     // stays unseen, and the notice gets its own task bar entry.
     TLinkButton_Form notice(nullptr);

@@ -4,13 +4,16 @@
 
 #include <common/Processmodule.h>
 #include <platform/Application.h>
+#include <platform/ConsoleMessageBox.h>
 #include <platform/Processes.h>
+#include <platform/RecordedMessageBox.h>
 #include <platform/ScriptedMessageBox.h>
 #include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
 
+#include <QBuffer>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,9 +110,20 @@ private Q_SLOTS:
     void questions();
     void confirmAndUpdate_data();
     void confirmAndUpdate();
+    void noticeWithoutAPerson_data();
+    void noticeWithoutAPerson();
     void noticeFileValues();
 
 private:
+    // An installed product 9.0 whose installed root serves `notice` (none when
+    // null) and whose latest file, on another root, publishes `published`.
+    struct NoticeServer {
+        QString installedRoot;
+        QString latestRoot;
+        QString noticePath;
+    };
+    NoticeServer layOutNoticeRun(Installation &inst, TMainForm &form, const QString &published, const QByteArray &notice);
+
     // A tool installation whose latest version file names a successor folder on the server.
     void layOutSuccessor(Installation &inst, TMainForm &form, const QString &nextproduct);
 
@@ -1043,6 +1057,27 @@ void TestTMainForm::confirmAndUpdate_data()
         << false << QList<int>{7} << "9.1" << QByteArray() << "" << 7 << QStringList{ask} << true << false << false;
 }
 
+TestTMainForm::NoticeServer TestTMainForm::layOutNoticeRun(Installation &inst, TMainForm &form, const QString &published,
+                                                          const QByteArray &notice)
+{
+    // Notices come from the installed file's server, installers from the latest file's.
+    NoticeServer paths;
+    paths.installedRoot = QStringLiteral("/notice%1/").arg(++m_row);
+    paths.latestRoot = QStringLiteral("/latest%1/").arg(m_row);
+    paths.noticePath = paths.installedRoot + QStringLiteral("dif/product/VERSION_MSG.ini");
+    if (!notice.isNull())
+        m_server.serve(paths.noticePath.toStdString(), notice);
+    form.SetDownloadTimeouts(2000, 2000);
+    form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
+                                {QStringLiteral("name=Pellion 2"), QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"),
+                                 QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(paths.installedRoot)}));
+    form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
+                               {QStringLiteral("ver=") + published, QStringLiteral("target_exe=Pellion2.exe"),
+                                QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(paths.latestRoot),
+                                QStringLiteral("exepath=p/")}));
+    return paths;
+}
+
 void TestTMainForm::confirmAndUpdate()
 {
     QFETCH(bool, mandatory);
@@ -1060,25 +1095,12 @@ void TestTMainForm::confirmAndUpdate()
     platform::Application *app = platform::Application::instance();
     app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
     app->reset();
-    // Notices come from the installed file's server, installers from the latest file's.
-    const QString installedRoot = QStringLiteral("/notice%1/").arg(++m_row);
-    const QString latestRoot = QStringLiteral("/latest%1/").arg(m_row);
-    const QString noticePath = installedRoot + QStringLiteral("dif/product/VERSION_MSG.ini");
-    if (!notice.isNull())
-        m_server.serve(noticePath.toStdString(), notice);
-
     NoticeSeen seen;
     QPointer<QTimer> driver;
+    NoticeServer paths;
     {
         TMainForm form;
-        form.SetDownloadTimeouts(2000, 2000);
-        form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"),
-                                    {QStringLiteral("name=Pellion 2"), QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"),
-                                     QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(installedRoot)}));
-        form.SetLatest(versionFile(inst, QStringLiteral("new_version.ini"),
-                                   {QStringLiteral("ver=") + published, QStringLiteral("target_exe=Pellion2.exe"),
-                                    QStringLiteral("installer_exe=NoticeSetup"), QStringLiteral("rootpath=") + m_server.url(latestRoot),
-                                    QStringLiteral("exepath=p/")}));
+        paths = layOutNoticeRun(inst, form, published, notice);
         m_boxes.clear();
         for (int a : answers)
             m_boxes.addAnswer(a);
@@ -1108,6 +1130,8 @@ void TestTMainForm::confirmAndUpdate()
     // The notice file never outlives the main form.
     QVERIFY(!inst.appHas(QStringLiteral("VERSION_MSG.ini")));
     delete driver;
+    const QString &latestRoot = paths.latestRoot;
+    const QString &noticePath = paths.noticePath;
 
     QStringList captions;
     for (const auto &box : m_boxes.records())
@@ -1134,6 +1158,60 @@ void TestTMainForm::confirmAndUpdate()
             QCOMPARE(seen.buttonText, QStringLiteral("詳しく"));
         QVERIFY(seen.ownerless);
         QVERIFY(seen.fileThere);
+    }
+    app->reset();
+}
+
+void TestTMainForm::noticeWithoutAPerson_data()
+{
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("unattended run: the notice is a recorded box, its Yes updates") << true << 6;
+    QTest::newRow("run without a screen: the notice is written out and declined") << false << 7;
+}
+
+void TestTMainForm::noticeWithoutAPerson()
+{
+    QFETCH(bool, recorded);
+    QFETCH(int, answer);
+
+    Installation inst;
+    platform::Application *app = platform::Application::instance();
+    app->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+    app->reset();
+    const QString record = inst.root() + QStringLiteral("boxes.txt");
+    platform::RecordedMessageBox recordedBoxes(record, {7, 6});
+    QBuffer console;
+    console.open(QIODevice::WriteOnly);
+    platform::ConsoleMessageBox consoleBoxes(&console);
+    platform::setMessageBoxService(recorded ? static_cast<platform::MessageBoxService *>(&recordedBoxes) : &consoleBoxes);
+    const auto restore = qScopeGuard([this] { platform::setMessageBoxService(&m_boxes); });
+
+    bool dialogOpened = false;
+    QPointer<QTimer> driver = testsupport::whenModal<Nimbrel::TLinkButton_Form>([&](Nimbrel::TLinkButton_Form *dialog) {
+        dialogOpened = true;
+        dialog->reject();
+    });
+    {
+        TMainForm form;
+        layOutNoticeRun(inst, form, QStringLiteral("9.1"), noticeFile("9.1", "URL"));
+        QCOMPARE(form.ConfirmAndUpdate(false), answer);
+    }
+    delete driver;
+    // Nobody could have answered a dialog: none opened.
+    QVERIFY(!dialogOpened);
+    QVERIFY(!inst.appHas(QStringLiteral("VERSION_MSG.ini")));
+
+    if (recorded) {
+        const QStringList lines = QString::fromUtf8(testsupport::readFile(record)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3); // the question, the notice, the failed installer download
+        QCOMPARE(lines[1], QStringLiteral("お知らせ\t一行目\\r\\n二行目\\r\\n\\r\\nhttp://127.0.0.1:1/notice.html\\r\\n\\r\\n"
+                                          "Morvane本体を終了し更新を実行しますか？\t%1").arg(0x40004));
+    } else {
+        QVERIFY2(QString::fromUtf8(console.data())
+                     .contains(QStringLiteral("お知らせ\n一行目\n二行目\n\nhttp://127.0.0.1:1/notice.html\n\n"
+                                              "Morvane本体を終了し更新を実行しますか？\n(no display: answered No)\n")),
+                 console.data().constData());
     }
     app->reset();
 }
