@@ -29,9 +29,10 @@ QList<QRect> ardelButtonRects(int count, int columns, int width, int height, int
 class CArdelRadioGroup : public QGroupBox
 {
     Q_OBJECT
+    // A form sets the properties in this order: the list before the index into it.
     Q_PROPERTY(int Columns READ GetColumns WRITE SetColumns)
-    Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex)
     Q_PROPERTY(QStringList Items READ geItems WRITE SetItems)
+    Q_PROPERTY(int ItemIndex READ GetItemIndex WRITE SetItemIndex)
     Q_PROPERTY(bool WordWrap READ GetWordWrap WRITE SetWordWrap)
 
 public:

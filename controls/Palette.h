@@ -15,6 +15,10 @@ struct PaletteEntry {
     QString page;      // palette page, e.g. "Quillet"
     QString className; // e.g. "Quillet::TRadioBox"
     std::function<QWidget *(QWidget *parent)> create;
+    // The header that declares the class, as generated form code includes it
+    // (e.g. "controls/Radiobox.h"); empty for a class only ever registered
+    // outside RegisterUnit().
+    QString includeFile = {};
 };
 
 // Adds a class to a page; registering the same class again replaces the entry.
@@ -23,5 +27,15 @@ void RegisterComponent(const QString &page, const QString &className,
 QList<PaletteEntry> RegisteredComponents();
 // The entries of one page, in registration order.
 QList<PaletteEntry> PalettePage(const QString &page);
+
+// Qt's own widget classes (QComboBox): Q plus a capital, outside any namespace.
+bool IsQtClass(const QString &className);
+
+// Runs one unit's Register(); the classes it registers are declared in
+// `header`, except Qt's own classes, which are declared in the header of
+// their own name.
+void RegisterUnit(void (*registerUnit)(), const QString &header);
+// Registers every component unit of the library, in a fixed order.
+void RegisterLibrary();
 
 } // namespace Quillet

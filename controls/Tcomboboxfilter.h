@@ -20,12 +20,14 @@ class QWheelEvent;
 class TComboBoxFilter : public QComboBox
 {
     Q_OBJECT
+    // A form sets the properties in this order: the style before the list,
+    // the list before the index into it and the text.
+    Q_PROPERTY(TComboBoxStyle Style READ comboStyle WRITE setComboStyle)
     Q_PROPERTY(int DropDownCount READ dropDownCount WRITE setDropDownCount)
     Q_PROPERTY(int ItemHeight READ itemHeight WRITE setItemHeight)
-    Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)
     Q_PROPERTY(QStringList Items READ items WRITE setItems)
+    Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)
     Q_PROPERTY(QString Text READ text WRITE setText)
-    Q_PROPERTY(TComboBoxStyle Style READ comboStyle WRITE setComboStyle)
     Q_PROPERTY(int MaxLength READ maxLength WRITE setMaxLength)
     Q_PROPERTY(QString TextHint READ placeholderText WRITE setTextHint)
     Q_PROPERTY(bool AutoComplete READ autoComplete WRITE setAutoComplete)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "controls/Palette.h"
+
+#include <QObject>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+namespace Quillet {
+
+// One palette entry as Qt Designer sees it: the page is its widget-box group,
+// the registered factory creates it.
+class DesignerWidget : public QObject, public QDesignerCustomWidgetInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QDesignerCustomWidgetInterface)
+
+public:
+    explicit DesignerWidget(const PaletteEntry &entry, QObject *parent = nullptr);
+
+    QString name() const override;
+    QString group() const override;
+    QString toolTip() const override;
+    QString whatsThis() const override;
+    QString includeFile() const override;
+    QIcon icon() const override;
+    bool isContainer() const override;
+    QWidget *createWidget(QWidget *parent) override;
+    bool isInitialized() const override;
+    void initialize(QDesignerFormEditorInterface *core) override;
+    QString domXml() const override;
+
+    // The object name a new widget gets on a form: "Quillet::TRadioBox"
+    // gives "radioBox", "CArdelRadioGroup" "ardelRadioGroup".
+    static QString objectNameFor(const QString &className);
+
+private:
+    PaletteEntry m_entry;
+    bool m_initialized = false;
+};
+
+} // namespace Quillet

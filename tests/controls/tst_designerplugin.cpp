@@ -1,0 +1,451 @@
+#include "LibraryPalette.h"
+#include "controls/Cardelradiogroup.h"
+#include "controls/Multipuledit.h"
+#include "controls/Radiobox.h"
+#include "controls/Tcomboboxfilter.h"
+#include "controls/Tcomboboxhistory.h"
+#include "platform/MessageBox.h"
+#include "platform/ScriptedMessageBox.h"
+#include "tests/support/TestSupport.h"
+#include "ui_sampleform.h"
+
+#include <QtDesigner/QDesignerComponents>
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+#include <QtDesigner/QDesignerFormEditorInterface>
+#include <QtDesigner/QDesignerFormWindowCursorInterface>
+#include <QtDesigner/QDesignerFormWindowInterface>
+#include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerWidgetBoxInterface>
+#include <QtUiTools/QUiLoader>
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+using librarypalette::Entry;
+
+namespace {
+
+// The built plugin, as Designer would find it in <plugin path>/designer.
+const QString PLUGIN_FILE = QStringLiteral(QUILLET_DESIGNER_PLUGIN);
+
+QString pluginDir()
+{
+    return QFileInfo(PLUGIN_FILE).absolutePath();
+}
+
+QList<Entry> offeredInDesigner()
+{
+    QList<Entry> offered;
+    for (const Entry &entry : librarypalette::expected())
+        if (entry.inDesigner)
+            offered.append(entry);
+    return offered;
+}
+
+// One published property set to a value other than its initial one; an
+// enumeration's value is the name of its member.
+struct Published {
+    QByteArray property;
+    QVariant value;
+};
+
+QHash<QString, QList<Published>> publishedValues()
+{
+    return {
+        {u"Quillet::TRadioBox"_qs,
+         {{"GUIFontSize", 12},
+          {"GUIFontColor", QColor(128, 0, 0)},
+          {"GUIFontName", u"IPAGothic"_qs},
+          {"GUIFontBold", true},
+          {"GUIFontItalic", true},
+          {"GUIFontUnderline", true},
+          {"GUIFontStrikeOut", true},
+          {"GUIVSpace", 8},
+          {"GUIHSpace", 9},
+          {"GUIInterval", 6},
+          {"GUIDirectionType", u"dtHorizontal"_qs},
+          {"GUIItems", QStringList{u"甲"_qs, u"乙"_qs, u"丙"_qs}}}},
+        {u"Quillet::TMultipulEdit"_qs,
+         {{"GUIAlignStyle", u"taRightPos"_qs}, {"GUIInputStyle", u"idFloat"_qs}, {"imeMode", u"imOpen"_qs}}},
+        {u"TComboBoxFilter"_qs,
+         {{"DropDownCount", 12},
+          {"ItemHeight", 20},
+          {"Style", u"csSimple"_qs},
+          {"Items", QStringList{u"001 東京 本社"_qs, u"002 大阪 支社"_qs, u"003 名古屋 営業所"_qs}},
+          {"ItemIndex", 1},
+          {"Text", u"002 大阪"_qs},
+          {"MaxLength", 40},
+          {"TextHint", u"番号か名前"_qs},
+          {"AutoComplete", false}}},
+        {u"TComboBoxHistory"_qs, {{"NumOnly", true}, {"ImeMode", u"imClose"_qs}, {"ImeName", u"Japanese (IME)"_qs}}},
+        {u"CArdelRadioGroup"_qs,
+         {{"Columns", 2}, {"Items", QStringList{u"上"_qs, u"中"_qs, u"下"_qs}}, {"ItemIndex", 2}, {"WordWrap", true}}},
+    };
+}
+
+// The properties a class publishes itself, in declared order.
+QList<QMetaProperty> publishedProperties(const QMetaObject *meta)
+{
+    QList<QMetaProperty> properties;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        properties.append(meta->property(i));
+    return properties;
+}
+
+// A property value as a line of text, enumerations by member name.
+QString shown(const QMetaProperty &property, const QVariant &value)
+{
+    if (property.isEnumType())
+        return value.typeId() == QMetaType::QString ? value.toString()
+                                                    : QString::fromLatin1(property.enumerator().valueToKey(value.toInt()));
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u" | "_qs);
+    if (value.typeId() == QMetaType::QColor)
+        return value.value<QColor>().name();
+    return value.toString();
+}
+
+// What Designer's property editor hands the property sheet.
+QVariant editorValue(const QMetaProperty &property, const QVariant &value)
+{
+    if (property.isEnumType())
+        return property.enumerator().keyToValue(value.toString().toLatin1());
+    return value;
+}
+
+// One row for each class Designer offers.
+void addClassRows()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("includeFile");
+    for (const Entry &entry : offeredInDesigner())
+        QTest::newRow(qPrintable(entry.className)) << entry.className << entry.includeFile;
+}
+
+QWidget *childOfClass(QWidget *form, const QString &className)
+{
+    const QList<QWidget *> children = form->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        if (QString::fromLatin1(child->metaObject()->className()) == className)
+            return child;
+    return nullptr;
+}
+
+QString formWith(const QString &className)
+{
+    return QStringLiteral("<ui version=\"4.0\"><class>Form</class>"
+                          "<widget class=\"QWidget\" name=\"Form\">"
+                          "<widget class=\"%1\" name=\"control\"/>"
+                          "</widget></ui>")
+        .arg(className);
+}
+
+std::unique_ptr<QWidget> loadForm(QUiLoader &loader, const QByteArray &ui)
+{
+    QBuffer buffer;
+    buffer.setData(ui);
+    buffer.open(QIODevice::ReadOnly);
+    return std::unique_ptr<QWidget>(loader.load(&buffer));
+}
+
+} // namespace
+
+class TestDesignerPlugin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void pluginListsEveryPageAndClass();
+    void pluginCreatesEachWidget_data();
+    void pluginCreatesEachWidget();
+    void designerShowsEachPageAsAGroup();
+    void designerSavesPublishedProperties_data();
+    void designerSavesPublishedProperties();
+    void uiFileHoldsEveryPublishedProperty_data();
+    void uiFileHoldsEveryPublishedProperty();
+    void uicFormRunsTheControls();
+
+private:
+    QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
+    void startDesigner();
+    void usePlugin(QUiLoader &loader) const;
+
+    QPluginLoader m_plugin;
+    QDesignerCustomWidgetCollectionInterface *m_collection = nullptr;
+    QDesignerFormEditorInterface *m_designer = nullptr;
+    QDesignerFormWindowInterface *m_formWindow = nullptr;
+};
+
+void TestDesignerPlugin::initTestCase()
+{
+    // Designer's form editor reads and may write its settings.
+    QStandardPaths::setTestModeEnabled(true);
+    m_plugin.setFileName(PLUGIN_FILE);
+    QVERIFY2(m_plugin.load(), qPrintable(m_plugin.errorString()));
+    m_collection = qobject_cast<QDesignerCustomWidgetCollectionInterface *>(m_plugin.instance());
+    QVERIFY(m_collection);
+}
+
+void TestDesignerPlugin::cleanupTestCase()
+{
+    delete m_designer;
+}
+
+QDesignerCustomWidgetInterface *TestDesignerPlugin::pluginWidget(const QString &className) const
+{
+    const QList<QDesignerCustomWidgetInterface *> widgets = m_collection->customWidgets();
+    for (QDesignerCustomWidgetInterface *widget : widgets)
+        if (widget->name() == className)
+            return widget;
+    return nullptr;
+}
+
+// Designer's own form editor and widget box, finding the plugin the way
+// QT_PLUGIN_PATH makes Designer find it, and nothing else.
+void TestDesignerPlugin::startDesigner()
+{
+    if (m_designer)
+        return;
+    QCoreApplication::setLibraryPaths({QFileInfo(pluginDir()).absolutePath()});
+    m_designer = QDesignerComponents::createFormEditor(nullptr);
+    QDesignerComponents::createTaskMenu(m_designer, m_designer);
+    QDesignerComponents::initializePlugins(m_designer);
+    QDesignerComponents::initializeResources();
+    m_designer->setWidgetBox(QDesignerComponents::createWidgetBox(m_designer, nullptr));
+    m_designer->widgetBox()->load();
+    m_designer->setPropertyEditor(QDesignerComponents::createPropertyEditor(m_designer, nullptr));
+    m_designer->setObjectInspector(QDesignerComponents::createObjectInspector(m_designer, nullptr));
+    m_designer->setActionEditor(QDesignerComponents::createActionEditor(m_designer, nullptr));
+    new QDesignerIntegration(m_designer, m_designer);
+    m_formWindow = m_designer->formWindowManager()->createFormWindow(nullptr);
+}
+
+void TestDesignerPlugin::usePlugin(QUiLoader &loader) const
+{
+    loader.clearPluginPaths();
+    loader.addPluginPath(pluginDir());
+}
+
+void TestDesignerPlugin::pluginListsEveryPageAndClass()
+{
+    QStringList listed;
+    QStringList groups;
+    const QList<QDesignerCustomWidgetInterface *> widgets = m_collection->customWidgets();
+    for (const QDesignerCustomWidgetInterface *widget : widgets) {
+        listed.append(widget->group() + u" | "_qs + widget->name() + u" | "_qs + widget->includeFile());
+        if (!groups.contains(widget->group()))
+            groups.append(widget->group());
+    }
+    QStringList expected;
+    QStringList expectedGroups;
+    for (const Entry &entry : offeredInDesigner()) {
+        expected.append(entry.page + u" | "_qs + entry.className + u" | "_qs + entry.includeFile);
+        if (!expectedGroups.contains(entry.page))
+            expectedGroups.append(entry.page);
+    }
+    QCOMPARE(listed, expected);
+    QCOMPARE(groups, expectedGroups);
+}
+
+void TestDesignerPlugin::pluginCreatesEachWidget_data()
+{
+    addClassRows();
+}
+
+void TestDesignerPlugin::pluginCreatesEachWidget()
+{
+    QFETCH(QString, className);
+    QDesignerCustomWidgetInterface *plugin = pluginWidget(className);
+    QVERIFY(plugin);
+    QVERIFY(!plugin->isContainer());
+
+    QWidget parent;
+    QWidget *widget = plugin->createWidget(&parent);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QCOMPARE(widget->parentWidget(), &parent);
+
+    // The widget box puts this element on a form: the class as uic and the
+    // loader know it, and an object name C++ accepts.
+    QXmlStreamReader xml(plugin->domXml());
+    while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == u"widget"))
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(xml.attributes().value(QLatin1String("class")).toString(), className);
+    const QString objectName = xml.attributes().value(QLatin1String("name")).toString();
+    QVERIFY2(QRegularExpression(u"^[a-z][A-Za-z0-9]*$"_qs).match(objectName).hasMatch(), qPrintable(objectName));
+}
+
+void TestDesignerPlugin::designerShowsEachPageAsAGroup()
+{
+    startDesigner();
+    const QDesignerWidgetBoxInterface *box = m_designer->widgetBox();
+    QHash<QString, QStringList> shown;
+    QStringList pages;
+    for (int i = 0; i < box->categoryCount(); ++i) {
+        const QDesignerWidgetBoxInterface::Category category = box->category(i);
+        for (int j = 0; j < category.widgetCount(); ++j) {
+            const QDesignerWidgetBoxInterface::Widget widget = category.widget(j);
+            if (widget.type() != QDesignerWidgetBoxInterface::Widget::Custom)
+                continue;
+            if (!pages.contains(category.name()))
+                pages.append(category.name());
+            QXmlStreamReader xml(widget.domXml());
+            while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == u"widget"))
+                xml.readNext();
+            shown[category.name()].append(xml.attributes().value(QLatin1String("class")).toString());
+        }
+    }
+    QHash<QString, QStringList> expected;
+    QStringList expectedPages;
+    for (const Entry &entry : offeredInDesigner()) {
+        expected[entry.page].append(entry.className);
+        if (!expectedPages.contains(entry.page))
+            expectedPages.append(entry.page);
+    }
+    QCOMPARE(pages, expectedPages);
+    for (const QString &page : expectedPages)
+        QCOMPARE(shown.value(page), expected.value(page));
+}
+
+void TestDesignerPlugin::designerSavesPublishedProperties_data()
+{
+    addClassRows();
+}
+
+// A control placed on a form in Designer, every published property edited
+// there and the form saved: the saved file brings the same values back.
+void TestDesignerPlugin::designerSavesPublishedProperties()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, includeFile);
+    startDesigner();
+    QVERIFY(m_formWindow->setContents(formWith(className)));
+    QWidget *control = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(control);
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
+
+    const QList<Published> values = publishedValues().value(className);
+    QVERIFY2(!values.isEmpty(), "no values for this class");
+    const QMetaObject *meta = control->metaObject();
+    for (const Published &published : values) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(published.property));
+        QVERIFY2(property.isValid(), published.property.constData());
+        m_formWindow->cursor()->setWidgetProperty(control, QString::fromLatin1(published.property),
+                                                  editorValue(property, published.value));
+    }
+    const QString saved = m_formWindow->contents();
+    QVERIFY2(saved.contains(u"<header>"_qs + includeFile + u"</header>"_qs), qPrintable(saved));
+
+    // uic takes the saved form: the generated code includes the control's header.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    testsupport::writeFile(dir.filePath(u"saved.ui"_qs), saved.toUtf8());
+    QProcess uic;
+    uic.start(QStringLiteral(QUILLET_UIC), {dir.filePath(u"saved.ui"_qs)});
+    QVERIFY(uic.waitForFinished(30000));
+    QCOMPARE(uic.exitCode(), 0);
+    const QString generated = QString::fromUtf8(uic.readAllStandardOutput());
+    QVERIFY2(generated.contains(u"#include \""_qs + includeFile + u'"'), qPrintable(generated));
+    QVERIFY2(generated.contains(u"new "_qs + className + u"(Form)"_qs), qPrintable(generated));
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved.toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QWidget *loaded = childOfClass(form.get(), className);
+    QVERIFY2(loaded, qPrintable(saved));
+    for (const Published &published : values) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(published.property));
+        QVERIFY2(saved.contains(u"name=\""_qs + QString::fromLatin1(published.property) + u'"'),
+                 published.property.constData());
+        QCOMPARE(shown(property, loaded->property(published.property)), shown(property, published.value));
+    }
+}
+
+void TestDesignerPlugin::uiFileHoldsEveryPublishedProperty_data()
+{
+    addClassRows();
+}
+
+// The form file in the tests holds each control with every published property
+// set; loaded through the plugin, each property reads back as written and
+// differs from a new control's.
+void TestDesignerPlugin::uiFileHoldsEveryPublishedProperty()
+{
+    QFETCH(QString, className);
+    QFile file(u":/forms/controls.ui"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QUiLoader loader;
+    usePlugin(loader);
+    QVERIFY(loader.availableWidgets().contains(className));
+    std::unique_ptr<QWidget> form = loadForm(loader, file.readAll());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QWidget *loaded = childOfClass(form.get(), className);
+    QVERIFY2(loaded, "the form has no control of this class");
+
+    QWidget parent;
+    std::unique_ptr<QWidget> fresh(pluginWidget(className)->createWidget(&parent));
+    const QList<Published> values = publishedValues().value(className);
+    for (const QMetaProperty &property : publishedProperties(loaded->metaObject())) {
+        const auto it = std::find_if(values.begin(), values.end(),
+                                     [&](const Published &published) { return published.property == property.name(); });
+        QVERIFY2(it != values.end(), property.name());
+        const QString read = shown(property, loaded->property(property.name()));
+        QCOMPARE(read, shown(property, it->value));
+        QVERIFY2(read != shown(property, fresh->property(property.name())), property.name());
+    }
+}
+
+// A form compiled by uic at build time makes the controls themselves.
+void TestDesignerPlugin::uicFormRunsTheControls()
+{
+    QWidget window;
+    Ui::SampleForm ui;
+    ui.setupUi(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(ui.radioBox->items(), (QStringList{u"新築"_qs, u"改修"_qs, u"解体"_qs}));
+    QCOMPARE(ui.radioBox->directionType(), TGUIComInf::dtHorizontal);
+    QCOMPARE(ui.quantityEdit->alignStyle(), TGUIComInf::taRightPos);
+    QCOMPARE(ui.quantityEdit->inputStyle(), TGUIComInf::idInteger);
+    QCOMPARE(ui.quantityEdit->text(), u"120"_qs);
+    QVERIFY(ui.historyBox->getNumOnlyFlag());
+    QCOMPARE(ui.filterBox->comboStyle(), TComboBoxFilter::csDropDownList);
+    QCOMPARE(ui.filterBox->currentText(), u"002 大阪 支社"_qs);
+    QCOMPARE(ui.ardelRadioGroup->GetColumns(), 2);
+    QCOMPARE(ui.ardelRadioGroup->GetItemIndex(), 1);
+
+    // The numeric edit typed into on the compiled form keeps its rules.
+    platform::ScriptedMessageBox boxes;
+    platform::setMessageBoxService(&boxes);
+    ui.quantityEdit->setFocus();
+    ui.quantityEdit->end(false);
+    QTest::keyClicks(ui.quantityEdit, "5x");
+    platform::setMessageBoxService(nullptr);
+    QCOMPARE(ui.quantityEdit->text(), u"1205"_qs);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().caption, u"不正な入力"_qs);
+
+    QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"designer_sampleform.png"_qs));
+}
+
+QTEST_MAIN(TestDesignerPlugin)
+#include "tst_designerplugin.moc"
