@@ -6,9 +6,14 @@
 #define QUILLET_COMPONENT_UNITS(UNIT) \
     UNIT(Radiobox)                    \
     UNIT(Multipuledit)                \
+    UNIT(Dateeditex)                  \
+    UNIT(Editex)                      \
+    UNIT(Listboxex)                   \
+    UNIT(Comboboxex)                  \
     UNIT(Tcomboboxfilter)             \
     UNIT(Tcomboboxhistory)            \
-    UNIT(Cardelradiogroup)
+    UNIT(Cardelradiogroup)            \
+    UNIT(Dateedit)
 
 #define QUILLET_DECLARE_REGISTER(unit) \
     namespace unit {                   \

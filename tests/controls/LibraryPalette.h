@@ -20,9 +20,17 @@ inline QList<Entry> expected()
     return {
         {u"Quillet"_qs, u"Quillet::TRadioBox"_qs, u"controls/Radiobox.h"_qs},
         {u"Quillet"_qs, u"Quillet::TMultipulEdit"_qs, u"controls/Multipuledit.h"_qs},
+        {u"Quillet"_qs, u"Quillet::TDateEditEx"_qs, u"controls/Dateeditex.h"_qs},
+        {u"Quillet"_qs, u"Quillet::TEditEx"_qs, u"controls/Editex.h"_qs},
+        {u"Quillet"_qs, u"Quillet::TListBoxEx"_qs, u"controls/Listboxex.h"_qs},
+        // The unit of the labelled combo panel registers the platform's own
+        // extended combo box, and offers the panel beside it.
+        {u"Quillet"_qs, u"QComboBox"_qs, u"QComboBox"_qs, false},
+        {u"Quillet"_qs, u"Quillet::TComboBoxEx"_qs, u"controls/Comboboxex.h"_qs},
         {u"ardel"_qs, u"TComboBoxFilter"_qs, u"controls/Tcomboboxfilter.h"_qs},
         {u"Ardel"_qs, u"TComboBoxHistory"_qs, u"controls/Tcomboboxhistory.h"_qs},
         {u"Ardel"_qs, u"CArdelRadioGroup"_qs, u"controls/Cardelradiogroup.h"_qs},
+        {u"Samples"_qs, u"TDateEdit"_qs, u"controls/Dateedit.h"_qs},
     };
 }
 

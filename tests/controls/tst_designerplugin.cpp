@@ -1,5 +1,10 @@
 #include "LibraryPalette.h"
 #include "controls/Cardelradiogroup.h"
+#include "controls/Comboboxex.h"
+#include "controls/Dateedit.h"
+#include "controls/Dateeditex.h"
+#include "controls/Editex.h"
+#include "controls/Listboxex.h"
 #include "controls/Multipuledit.h"
 #include "controls/Radiobox.h"
 #include "controls/Tcomboboxfilter.h"
@@ -22,6 +27,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -63,28 +69,78 @@ struct Published {
     QVariant value;
 };
 
-QHash<QString, QList<Published>> publishedValues()
+using PublishedList = QList<Published>;
+
+// The seven font properties, all set away from their initial values.
+PublishedList fontValues(int size, const QColor &color)
+{
+    return {{"GUIFontSize", size},  {"GUIFontColor", color},     {"GUIFontName", u"IPAGothic"_qs},
+            {"GUIFontBold", true},  {"GUIFontItalic", true},     {"GUIFontUnderline", true},
+            {"GUIFontStrikeOut", true}};
+}
+
+// Every published property of each class Designer offers, set away from its
+// initial value, in declared order.
+QHash<QString, PublishedList> publishedValues()
 {
     return {
         {u"Quillet::TRadioBox"_qs,
-         {{"GUIFontSize", 12},
-          {"GUIFontColor", QColor(128, 0, 0)},
-          {"GUIFontName", u"IPAGothic"_qs},
-          {"GUIFontBold", true},
-          {"GUIFontItalic", true},
-          {"GUIFontUnderline", true},
-          {"GUIFontStrikeOut", true},
-          {"GUIVSpace", 8},
-          {"GUIHSpace", 9},
-          {"GUIInterval", 6},
-          {"GUIDirectionType", u"dtHorizontal"_qs},
-          {"GUIItems", QStringList{u"甲"_qs, u"乙"_qs, u"丙"_qs}}}},
+         fontValues(12, QColor(128, 0, 0))
+             + PublishedList{{"GUIVSpace", 8},
+                             {"GUIHSpace", 9},
+                             {"GUIInterval", 6},
+                             {"GUIDirectionType", u"dtHorizontal"_qs},
+                             {"GUIItems", QStringList{u"甲"_qs, u"乙"_qs, u"丙"_qs}}}},
         {u"Quillet::TMultipulEdit"_qs,
          {{"GUIAlignStyle", u"taRightPos"_qs}, {"GUIInputStyle", u"idFloat"_qs}, {"imeMode", u"imOpen"_qs}}},
+        {u"Quillet::TDateEditEx"_qs,
+         PublishedList{{"GUIText", u"令和6年1月5日"_qs}, {"GUITopTitle", u"納期"_qs}, {"GUILastTitle", u"まで"_qs}}
+             + fontValues(11, QColor(0, 0, 128))
+             + PublishedList{{"GUIIMEMode", u"imClose"_qs},
+                             {"GUIObjectStyle", u"osTop"_qs},
+                             {"GUIBoxWidth", 150},
+                             {"GUIPanelStyle", u"psRaised"_qs},
+                             {"GUICapMargin", 6},
+                             {"GUIUnitMargin", 7},
+                             {"MinDate", QDate(2000, 1, 1)},
+                             {"MaxDate", QDate(2099, 12, 31)},
+                             {"EraMode", u"emEra"_qs},
+                             {"DateTime", QDate(2024, 1, 5)}}},
+        {u"Quillet::TEditEx"_qs,
+         PublishedList{{"GUIText", u"1234"_qs}, {"GUITopTitle", u"数量"_qs}, {"GUILastTitle", u"個"_qs}}
+             + fontValues(10, QColor(0, 96, 0))
+             + PublishedList{{"GUIIMEMode", u"imOpen"_qs},
+                             {"GUIObjectStyle", u"osTop"_qs},
+                             {"GUIAlignStyle", u"taRightPos"_qs},
+                             {"GUIInputStyle", u"idInteger"_qs},
+                             {"GUIBoxWidth", 90},
+                             {"GUIPanelStyle", u"psLowered"_qs},
+                             {"GUICapMargin", 2},
+                             {"GUIUnitMargin", 3}}},
+        {u"Quillet::TListBoxEx"_qs,
+         PublishedList{{"GUITopTitle", u"工種"_qs}}
+             + fontValues(10, QColor(96, 0, 96))
+             + PublishedList{{"GUIIMEMode", u"imDisable"_qs},
+                             {"GUIObjectStyle", u"osTop"_qs},
+                             {"GUIBoxHeight", 80},
+                             {"GUIBoxWidth", 140},
+                             {"GUIItems", QStringList{u"土工"_qs, u"基礎"_qs, u"躯体"_qs}},
+                             {"GUIPanelStyle", u"psRaisedLowered"_qs},
+                             {"GUICapMargin", 5}}},
+        {u"Quillet::TComboBoxEx"_qs,
+         PublishedList{{"GUITopTitle", u"地域"_qs}, {"GUILastTitle", u"地区"_qs}}
+             + fontValues(10, QColor(128, 64, 0))
+             + PublishedList{{"GUIIMEMode", u"imClose"_qs},
+                             {"GUIObjectStyle", u"osTop"_qs},
+                             {"GUIBoxWidth", 160},
+                             {"GUIItems", QStringList{u"北海道"_qs, u"東北"_qs, u"関東"_qs}},
+                             {"GUIPanelStyle", u"psLoweredRaised"_qs},
+                             {"GUICapMargin", 1},
+                             {"GUIUnitMargin", 2}}},
         {u"TComboBoxFilter"_qs,
-         {{"DropDownCount", 12},
+         {{"Style", u"csSimple"_qs},
+          {"DropDownCount", 12},
           {"ItemHeight", 20},
-          {"Style", u"csSimple"_qs},
           {"Items", QStringList{u"001 東京 本社"_qs, u"002 大阪 支社"_qs, u"003 名古屋 営業所"_qs}},
           {"ItemIndex", 1},
           {"Text", u"002 大阪"_qs},
@@ -94,15 +150,18 @@ QHash<QString, QList<Published>> publishedValues()
         {u"TComboBoxHistory"_qs, {{"NumOnly", true}, {"ImeMode", u"imClose"_qs}, {"ImeName", u"Japanese (IME)"_qs}}},
         {u"CArdelRadioGroup"_qs,
          {{"Columns", 2}, {"Items", QStringList{u"上"_qs, u"中"_qs, u"下"_qs}}, {"ItemIndex", 2}, {"WordWrap", true}}},
+        // TDateEdit publishes nothing of its own.
     };
 }
 
-// The properties a class publishes itself, in declared order.
+// The properties a class publishes itself that a form holds, in declared
+// order. An object the control owns (ItemsEx) is edited in place, not stored.
 QList<QMetaProperty> publishedProperties(const QMetaObject *meta)
 {
     QList<QMetaProperty> properties;
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-        properties.append(meta->property(i));
+        if (!(meta->property(i).metaType().flags() & QMetaType::PointerToQObject))
+            properties.append(meta->property(i));
     return properties;
 }
 
@@ -341,8 +400,7 @@ void TestDesignerPlugin::designerSavesPublishedProperties()
     QVERIFY(control);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
 
-    const QList<Published> values = publishedValues().value(className);
-    QVERIFY2(!values.isEmpty(), "no values for this class");
+    const PublishedList values = publishedValues().value(className);
     const QMetaObject *meta = control->metaObject();
     for (const Published &published : values) {
         const QMetaProperty property = meta->property(meta->indexOfProperty(published.property));
@@ -402,7 +460,7 @@ void TestDesignerPlugin::uiFileHoldsEveryPublishedProperty()
 
     QWidget parent;
     std::unique_ptr<QWidget> fresh(pluginWidget(className)->createWidget(&parent));
-    const QList<Published> values = publishedValues().value(className);
+    const PublishedList values = publishedValues().value(className);
     for (const QMetaProperty &property : publishedProperties(loaded->metaObject())) {
         const auto it = std::find_if(values.begin(), values.end(),
                                      [&](const Published &published) { return published.property == property.name(); });
@@ -432,6 +490,16 @@ void TestDesignerPlugin::uicFormRunsTheControls()
     QCOMPARE(ui.filterBox->currentText(), u"002 大阪 支社"_qs);
     QCOMPARE(ui.ardelRadioGroup->GetColumns(), 2);
     QCOMPARE(ui.ardelRadioGroup->GetItemIndex(), 1);
+    QCOMPARE(ui.editEx->topTitleLabel->text(), u"数量"_qs);
+    QCOMPARE(ui.editEx->inputStyle(), TGUIComInf::idInteger);
+    QCOMPARE(ui.editEx->text(), u"12"_qs);
+    QCOMPARE(ui.dateEditEx->GetEraMode(), TFormatGridInfo::emEra);
+    QCOMPARE(ui.dateEditEx->text(), u"令和6年1月5日"_qs);
+    QCOMPARE(ui.comboBoxEx->items(), (QStringList{u"北海道"_qs, u"東北"_qs, u"関東"_qs}));
+    QCOMPARE(ui.comboBoxEx->comboBox->count(), 3);
+    QCOMPARE(ui.listBoxEx->objectStyle(), TGUIComInf::osTop);
+    QCOMPARE(ui.listBoxEx->items(), (QStringList{u"土工"_qs, u"基礎"_qs, u"躯体"_qs}));
+    QVERIFY(ui.dateEdit->isReadOnly());
 
     // The numeric edit typed into on the compiled form keeps its rules.
     platform::ScriptedMessageBox boxes;
