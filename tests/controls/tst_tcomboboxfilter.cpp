@@ -93,13 +93,19 @@ struct Fixture {
         QTest::mouseClick(c, Qt::LeftButton);
         if (!QTest::qWaitFor([c] { return c->view()->isVisible(); }))
             return false;
-        // A release right after the opening press is taken as part of it.
+        // The list takes no release for a double-click interval after it opens;
+        // on a busy machine that timer can run late, so click again until it closes.
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         QAbstractItemView *view = c->view();
         // An entry's rectangle may reach past the list's right edge.
         const QRect entry = view->visualRect(view->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() / 2, entry.center().y()));
-        if (!QTest::qWaitFor([c] { return !c->view()->isVisible(); }))
+        const QPoint at(view->viewport()->width() / 2, entry.center().y());
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            closed = QTest::qWaitFor([c] { return !c->view()->isVisible(); }, 500);
+        }
+        if (!closed)
             return false;
         QCoreApplication::processEvents();
         return true;
