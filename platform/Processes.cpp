@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "StringOps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +156,22 @@ void detachInheritance()
     }
 }
 
+void recordStart(const QString &program, const QStringList &arguments)
+{
+    const QByteArray file = qgetenv("NIMBREL_START_RECORD");
+    if (file.isEmpty())
+        return;
+    QString line = escapeRecordField(program);
+    for (const QString &argument : arguments)
+        line += u'\t' + escapeRecordField(argument);
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+}
+
 ssize_t writeAll(int fd, const void *data, size_t size)
 {
     ssize_t n;
@@ -263,6 +281,7 @@ qint64 startProgram(const QString &program, const QStringList &arguments, const 
             *error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(failure ? failure : ECHILD)));
         return 0;
     }
+    recordStart(program, arguments);
     return pid;
 }
 
@@ -299,6 +318,7 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments, c
         return false;
     }
     m_pid = pid;
+    recordStart(program, arguments);
     return true;
 }
 

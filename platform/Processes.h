@@ -34,6 +34,12 @@ struct StartOptions {
     bool makeExecutable = false;
 };
 
+// For unattended runs: when NIMBREL_START_RECORD names a file, each program
+// started here, detached or waited for, appends one line to it once it runs:
+// the program's path and its arguments, tab-separated, each field escaped by
+// escapeRecordField (StringOps.h). The line is one appending write, so several
+// programs may share the file.
+//
 // Starts `program` with `arguments` and does not wait; the program is not our
 // child (nothing is left to reap). Returns its pid, or 0 with `error` set.
 qint64 startProgram(const QString &program, const QStringList &arguments = {}, const StartOptions &options = {},

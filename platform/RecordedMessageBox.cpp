@@ -6,13 +6,6 @@
 
 namespace platform {
 
-namespace {
-QString escaped(QString text)
-{
-    return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
-}
-} // namespace
-
 RecordedMessageBox::RecordedMessageBox(const QString &recordFile, const QList<int> &answers)
     : m_file(recordFile)
     , m_answers(answers)
@@ -23,7 +16,7 @@ int RecordedMessageBox::show(QWidget *, const QString &text, const QString &capt
 {
     QFile file(m_file);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write((escaped(caption) + u'\t' + escaped(text) + u'\t' + QString::number(flags) + u'\n').toUtf8());
+        file.write((escapeRecordField(caption) + u'\t' + escapeRecordField(text) + u'\t' + QString::number(flags) + u'\n').toUtf8());
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
     return defaultAnswer(flags);

@@ -20,4 +20,12 @@ int strToIntDef(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
+QString escapeRecordField(QString text)
+{
+    return text.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\t', QStringLiteral("\\t"));
+}
+
 } // namespace platform

@@ -15,4 +15,9 @@ QString trimControl(const QString &text);
 // else, and for a number that does not fit.
 int strToIntDef(const QString &text, int fallback);
 
+// One field of a line of an unattended run's record (boxes, program starts):
+// backslash, CR, LF and tab written as \\, \r, \n and \t, so a field never
+// breaks its line or its columns.
+QString escapeRecordField(QString text);
+
 } // namespace platform

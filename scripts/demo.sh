@@ -1,50 +1,99 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the launcher on a demo installation
-# laid out in a temporary folder; prints what it started and which files it left.
+# Installs what is missing, builds, and runs one update check end to end: the
+# update checker (nimbrel.exe) of a demo installation asks about a newer
+# version on a local update server, downloads the installer with its progress
+# dialog and hands over to the launcher (halvern_org.exe), which runs the
+# installer and starts the product. Then it prints the road and the files left.
+#
+# With a display the dialogs are real: answer them yourself. Without one (or
+# with DEMO_UNATTENDED=1) the boxes are recorded and answered from a script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target halvern fakeprog
+cmake --build --preset default --target nimbrel halvern fakeprog updateserver
 
+bin=build/bin; testbin=build/tests/bin
 root=$(mktemp -d)
-trap 'pkill -9 -f "$root" 2>/dev/null || true; rm -rf "$root"' EXIT
-tools="$root/tools root"; install="$tools/Product"; app="$install/app"
-mkdir -p "$app" "$install/bin"
-stand_in=build/tests/bin/fakeprog
-cp build/bin/halvern.exe "$app/halvern_org.exe"
-cp "$stand_in" "$install/bin/Pellion2.exe"
-cp "$stand_in" "$app/zorvik_verup.exe"
-printf '[version]\r\nname=Pellion 2\r\nver=9.0\r\ntarget_exe=Pellion2.exe\r\ninstaller_exe=Setup\r\n' > "$app/version.ini"
-printf '[version]\r\nname=Pellion 2\r\nver=9.1\r\ntarget_exe=Pellion2.exe\r\ninstaller_exe=Setup\r\n' > "$app/new_version.ini"
-printf '9.0\r\n' > "$app/FLAG_VERSION_FILE"
-# The "downloaded" installer: takes a second, arrives without its exec bit.
-cp "$stand_in" "$app/Setup.exe"; chmod a-x "$app/Setup.exe"
-printf -- '--sleep=1000\n' > "$app/Setup.exe.fake"
-
-export FAKEPROG_LOG="$root/started.log" NIMBREL_BOX_RECORD="$root/boxes.txt" XDG_RUNTIME_DIR="$root/xdg"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-[ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
-: > "$FAKEPROG_LOG"
-
-run() {
-  echo "== halvern_org.exe $*"
-  : > "$FAKEPROG_LOG"; : > "$NIMBREL_BOX_RECORD"
-  (cd "$app" && ./halvern_org.exe "$@"); echo "   exit code $?"
-  sleep 0.5
-  sed 's/^/   started: /' "$FAKEPROG_LOG"
-  sed 's/^/   box: /' "$NIMBREL_BOX_RECORD"
-  echo "   appDir now holds: $(cd "$app" && ls | grep -v '\.fake$' | tr '\n' ' ')"
+server_pid=
+# Ends what this demo started: the server, and any program under the demo folder.
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  for exe in /proc/[0-9]*/exe; do
+    case "$(readlink "$exe" 2>/dev/null)" in "$root"/*) pid=${exe#/proc/}; kill -9 "${pid%/exe}" 2>/dev/null ;; esac
+  done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+running_under_root() {
+  for exe in /proc/[0-9]*/exe; do
+    case "$(readlink "$exe" 2>/dev/null)" in "$root"/*) return 0 ;; esac
+  done
+  return 1
 }
 
-echo "Demo installation in $root"
-run new_version.ini   # after an update download: installer, then the data-update-kit updater
-run                   # next start: off.ini is there, so the product starts
+# Everything the run does goes, in order, into one file: requests the server
+# answered, boxes (when recorded) and programs started.
+road="$root/road.log"; : > "$road"
+export NIMBREL_START_RECORD="$road"
+# Qt wants a runtime folder (the update checker keeps its mutex there too).
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then export XDG_RUNTIME_DIR="$root/xdg"; mkdir -m 700 "$XDG_RUNTIME_DIR"; fi
 
-# A data tool whose successor install was interrupted.
-rm -f "$app"/*.ini "$app/FLAG_VERSION_FILE"
-cp "$stand_in" "$install/Kavtor_AB12345678.exe"
-cp "$stand_in" "$app/NextSetup.exe"
-printf '[version]\r\nname=Old tool\r\nver=1.0\r\ntarget_exe=Kavtor_AB12345678.exe\r\ninstaller_exe=ToolSetup\r\n' > "$app/version.ini"
-printf '[version]\r\nname=New tool\r\nver=2.0\r\ntarget_exe=Kavtor_AB12345679.exe\r\ninstaller_exe=NextSetup\r\n' > "$app/next_version.ini"
-run next_version.ini  # the successor's executable is missing afterwards: box, nextoff.ini, the old tool
+# The local update server, on a free port of 127.0.0.1.
+site="$root/server"
+mkdir -p "$site/p" "$site/dif/product"
+coproc SERVER { exec "$testbin/updateserver" "$site" "$road"; }
+server_pid=$SERVER_PID
+read -r _ port <&"${SERVER[0]}"
+url="http://127.0.0.1:$port/"
+
+# Published: version 9.1 with its installer, the flag version and a notice.
+printf '[version]\r\nname=Pellion 2\r\nver=9.1\r\ntarget_exe=Pellion2.exe\r\ninstaller_exe=Setup\r\nrootpath=%s\r\nexepath=p/\r\n' \
+  "$url" > "$site/p/version.ini"
+cp "$testbin/fakeprog" "$site/p/Setup_9_1.exe"
+printf '9.0\r\n' > "$site/dif/product/FLAG_VERSION_FILE"
+printf '[9.1]\r\nMSG_TYPE=TEXT\r\nMSG_TITLE=Pellion 2 バージョン 9.1 のお知らせ\r\nMSG_TEXT=集計表の印刷が速くなりました。\\r\\n新しい単価データに対応しました。\r\n' \
+  > "$site/dif/product/VERSION_MSG.ini"
+
+# The installation: version 9.0 of the product, with stand-ins for the
+# product and the data-update-kit updater (each records its start).
+tools="$root/tools root"; install="$tools/Product"; app="$install/app"
+mkdir -p "$app" "$install/bin"
+cp "$bin/nimbrel.exe" "$bin/halvern.exe" "$app/"
+cp "$testbin/fakeprog" "$install/bin/Pellion2.exe"
+cp "$testbin/fakeprog" "$app/zorvik_verup.exe"
+printf '[version]\r\nname=Pellion 2\r\nver=9.0\r\ntarget_exe=Pellion2.exe\r\ninstaller_exe=Setup\r\nrootpath=%s\r\nexepath=p/\r\n' \
+  "$url" > "$app/version.ini"
+# The launcher alternates between the updater and the product; the last start
+# ran the updater, so this one starts the product.
+: > "$app/off.ini"
+# What the stand-in installer does once downloaded: it takes a second.
+printf -- '--sleep=1000\n' > "$app/Setup.exe.fake"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${DEMO_UNATTENDED:-}" ]; then
+  echo "Answer the update checker's dialogs: Yes updates now; No shows the version notice first."
+else
+  export NIMBREL_BOX_RECORD="$road" NIMBREL_BOX_ANSWERS="7,6" QT_QPA_PLATFORM=offscreen
+  # Chromium (the notice browser) refuses root with its sandbox; no page opens here.
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  echo "No display: boxes are recorded. Scripted answers: No to the question, Yes on the notice, then each box's default."
+fi
+
+echo "Demo installation: $app"
+echo "Update server:     $url (serving $site)"
+echo "== $app/nimbrel.exe"
+status=0; (cd "$app" && ./nimbrel.exe) || status=$?
+echo "   exit code $status"
+# The launcher and what it started run on after the update checker has ended.
+for _ in $(seq 600); do running_under_root || break; sleep 0.1; done
+
+echo "== The road"
+awk -F'\t' -v root="$root/" '
+  function rel(path) { return index(path, root) == 1 ? substr(path, length(root) + 1) : path }
+  /^(GET|HEAD) \// { printf "   fetched  %s\n", $0; next }
+  /^\// { line = rel($1); for (i = 2; i <= NF; i++) line = line " " $i; printf "   started  %s\n", line; next }
+  { printf "   box      %s (flags 0x%x)\n", $1, $3 }
+' "$road"
+echo "== Files left in the demo folder"
+echo "   appDir: $(cd "$app" && ls -A | grep -v '\.fake$' | tr '\n' ' ')"
+echo "   installDir: $(cd "$install" && ls -A | tr '\n' ' ')"

@@ -16,6 +16,8 @@
 
 namespace Nimbrel {
 
+TAdvancedMessageBox *AdvancedMessageBox = nullptr;
+
 namespace {
 
 const int PanelHeight = 57;

@@ -81,6 +81,9 @@ struct TBoxButtons {
 };
 TBoxButtons BoxButtonsFor(unsigned style);
 
+// The message box form the program's entry point created (never shown); null before and after.
+extern TAdvancedMessageBox *AdvancedMessageBox;
+
 // The standard icon for a style's icon bits; the application icon for any
 // value the message box does not list.
 QStyle::StandardPixmap BoxIconFor(unsigned style);

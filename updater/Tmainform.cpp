@@ -83,8 +83,75 @@ TMainForm::~TMainForm()
     msgIni.reset();
 }
 
+TMainForm *MainForm = nullptr;
+
+std::unique_ptr<TMainForm> TMainForm::CreateForm()
+{
+    auto form = std::make_unique<TMainForm>();
+    try {
+        form->FormCreate(form.get());
+    } catch (...) {
+        Application::instance()->showException(std::current_exception());
+    }
+    return form;
+}
+
 void TMainForm::FormCreate(QObject *)
 {
+    Application *app = Application::instance();
+    if (!platform::fileExists(appDir + SFN::VersionIni)) {
+        HandOver(nullptr, QString());
+        app->terminate();
+        return;
+    }
+    current = std::make_unique<CVersionIniManager>(appDir + SFN::VersionIni);
+    if (IsProductTarget())
+        DetectProductEdition();
+
+    bool mandatory = false;
+    int answer = 0;
+    if (DownloadTo(appDir + SFN::NewVersionIni, current->getVersionIniUrl())) {
+        latest = std::make_unique<CVersionIniManager>(appDir + SFN::NewVersionIni);
+        mandatory = CheckFlagVersion();
+        // The installer an earlier run left behind. A name from the server that
+        // is not a plain file name is never used as a path.
+        const QString leftOver = latest->getInstallerFileName();
+        if (platform::isBareFileName(leftOver))
+            platform::deleteFile(appDir + leftOver);
+        if (platform::fileExists(appDir + SFN::NextOffIni))
+            platform::deleteFile(appDir + SFN::NextOffIni); // skips the successor check this once
+        else
+            CheckNextProduct(latest->getNextProduct());
+
+        // After a successor hand-over nothing more is asked.
+        if (!app->terminated()) {
+            if (CompareVersions(latest->getVer(), current->getVer()) <= 0) {
+                // Nothing newer. No termination is requested yet: the tail
+                // below ends every road, and a request made here would only
+                // stay pending over the hand-over and its boxes.
+                platform::deleteFile(appDir + SFN::NewVersionIni);
+            } else if (IsProductTarget()) {
+                answer = ConfirmAndUpdate(mandatory);
+            } else {
+                answer = AskOptionalUpdate();
+                if (answer == platform::mb::IDYES)
+                    RunUpdate();
+            }
+        }
+    }
+
+    const bool handOverDue = !IsProductTarget() || answer == platform::mb::IDYES || (!mandatory && !GetEdition().isEmpty());
+    if (handOverDue) {
+        // A hand-over already made in this run has ended it.
+        if (!app->terminated())
+            HandOver(current.get(), QString());
+    } else {
+        // Nothing is started: no later launcher run may take these files for
+        // this run's.
+        platform::deleteFile(appDir + SFN::NewVersionIni);
+        platform::deleteFile(appDir + SFN::FlagVersionFile);
+    }
+    app->terminate();
 }
 
 bool TMainForm::DownloadTo(const QString &savePath, const QString &url)

@@ -25,7 +25,14 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The update check.
+    // Creates the form and fires its creation handler, as the application's
+    // form creation does: an exception escaping FormCreate goes to the
+    // exception display, and the form is still created.
+    static std::unique_ptr<TMainForm> CreateForm();
+
+    // The whole update check: fetch and compare the version files, ask, then
+    // hand over to the launcher run copy or start nothing. Every road ends with
+    // a termination request.
     void FormCreate(QObject *sender);
 
     // A hidden download of `url` into `savePath`; true when the file was written.
@@ -101,6 +108,9 @@ protected:
     int downloadConnectTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
     int downloadReadTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
 };
+
+// The main form the program's entry point created; null before and after.
+extern TMainForm *MainForm;
 
 // Ends the first process whose executable name equals `name` exactly; one per call.
 void KillProcessByName(const QString &name);

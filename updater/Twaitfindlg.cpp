@@ -8,6 +8,8 @@
 
 namespace Nimbrel {
 
+TWaitFinDlg *WaitFinDlg = nullptr;
+
 TWaitFinDlg::TWaitFinDlg(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {

@@ -28,4 +28,7 @@ protected:
     void reject() override;
 };
 
+// The wait dialog the program's entry point created (never shown); null before and after.
+extern TWaitFinDlg *WaitFinDlg;
+
 } // namespace Nimbrel

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void waitReturnsExitCode();
     void missingProgramFails_data();
     void missingProgramFails();
+    void startsAreRecordedWhenAsked();
     void startedProgramInheritsNothing_data();
     void startedProgramInheritsNothing();
 };
@@ -395,6 +396,32 @@ void TestProcesses::missingProgramFails()
     QVERIFY(!child.start(path));
     QVERIFY2(child.errorString().contains(path), qPrintable(child.errorString()));
     QCOMPARE(child.wait(), -1);
+}
+
+void TestProcesses::startsAreRecordedWhenAsked()
+{
+    Installation inst;
+    const QString path = inst.binDir() + QStringLiteral("Setup Program.exe");
+    inst.installFake(path);
+    const QString record = inst.root() + QStringLiteral("starts.txt");
+    qputenv("NIMBREL_START_RECORD", QFile::encodeName(record));
+    const QStringList arguments{QStringLiteral("tab\there"), QStringLiteral("line\nbreak"), QStringLiteral("back\\slash"), QString(),
+                                QStringLiteral("帳簿")};
+
+    const qint64 pid = startProgram(path, arguments);
+    ChildProcess child;
+    const bool childStarted = child.start(path, arguments);
+    if (childStarted)
+        child.wait();
+    // A start that fails is no start.
+    QCOMPARE(startProgram(inst.binDir() + QStringLiteral("missing.exe")), 0);
+    QVERIFY(!ChildProcess().start(inst.binDir() + QStringLiteral("missing.exe")));
+    qunsetenv("NIMBREL_START_RECORD");
+    QVERIFY(pid > 0);
+    QVERIFY(childStarted);
+
+    const QByteArray line = (path + QStringLiteral("\ttab\\there\tline\\nbreak\tback\\\\slash\t\t帳簿\n")).toUtf8();
+    QCOMPARE(testsupport::readFile(record), line + line);
 }
 
 void TestProcesses::startedProgramInheritsNothing_data()

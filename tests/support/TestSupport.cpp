@@ -150,20 +150,36 @@ QList<Started> Installation::waitForStarts(int count, int ms) const
     return started();
 }
 
-void Installation::killAll() const
+namespace {
+// Processes other than this one whose executable lies under the folder `dir`.
+QList<int> processesUnder(const QString &dir)
 {
-    const QString root = QFileInfo(m_dir.path()).canonicalFilePath() + u'/';
-    QDir proc(QStringLiteral("/proc"));
-    const QStringList pids = proc.entryList(QDir::Dirs);
+    QList<int> found;
+    const QString root = dir + u'/';
+    const QString canonical = QFileInfo(dir).canonicalFilePath() + u'/';
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &pid : pids) {
         bool ok = false;
         const int id = pid.toInt(&ok);
         if (!ok || id == ::getpid())
             continue;
         const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-        if (exe.startsWith(root) || exe.startsWith(m_root))
-            ::kill(id, SIGKILL);
+        if (exe.startsWith(canonical) || exe.startsWith(root))
+            found.append(id);
     }
+    return found;
+}
+} // namespace
+
+void Installation::killAll() const
+{
+    for (const int pid : processesUnder(m_dir.path()))
+        ::kill(pid, SIGKILL);
+}
+
+bool Installation::waitUntilNothingRuns(int ms) const
+{
+    return waitFor([&] { return processesUnder(m_dir.path()).isEmpty(); }, ms);
 }
 
 } // namespace testsupport

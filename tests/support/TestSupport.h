@@ -98,6 +98,9 @@ public:
     QList<Started> waitForStarts(int count, int ms = 5000) const;
     // Kills every process whose executable lies under root().
     void killAll() const;
+    // Waits until no process whose executable lies under root() runs (the
+    // launcher run copy and what it started); false when the time ran out.
+    bool waitUntilNothingRuns(int ms = 15000) const;
 
 private:
     QTemporaryDir m_dir;

@@ -5,10 +5,13 @@
 // name and its arguments, tab-separated. Then it follows commands taken from
 // its arguments and from a file beside it named <executable>.fake (one a line):
 //   --create=PATH   create an empty file (an installer that installs something)
+//   --install=PATH  copy this program to PATH, executable, its folder created
+//                   (an installer that installs a program)
 //   --sleep=MS      wait that long
 //   --stay          keep running until killed (at most ten minutes)
 //   --exit=N        end with exit code N
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -62,6 +65,12 @@ int main(int argc, char *argv[])
         if (c.startsWith(QLatin1String("--create="))) {
             QFile f(c.mid(9));
             (void)f.open(QIODevice::WriteOnly);
+        } else if (c.startsWith(QLatin1String("--install="))) {
+            const QString target = c.mid(10);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            if (QFile::copy(exe, target))
+                QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
         } else if (c.startsWith(QLatin1String("--sleep="))) {
             QThread::msleep(c.mid(8).toULong());
         } else if (c == QLatin1String("--stay")) {

@@ -1,36 +1,259 @@
 // The built update checker program, run as a separate process from a
-// temporary installation.
+// temporary installation against a local update server, handing over to the
+// built launcher: what it asks, fetches, starts and leaves behind.
+#include <platform/NamedMutex.h>
+#include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
 using testsupport::Installation;
+using testsupport::TestServer;
+
+namespace {
+
+const QString ToolExe = QStringLiteral("Kavtor_AB12345678.exe");
+const QString SuccessorExe = QStringLiteral("Kavtor_KKAA123456.exe");
+const QString MissingExeCaption = QStringLiteral("実行ファイルが見つかりません");
+const QString QuestionCaption = QStringLiteral("バージョンアップ確認");
+const QString SecondRequestCaption = QStringLiteral("バージョンアップのお願い");
+const QString DownloadedCaption = QStringLiteral("ダウンロード完了");
+const QString NoticeTitle = QStringLiteral("9.1 のお知らせ");
+const QString OwnCaption = QStringLiteral("nimbrel.exe");
+const QString AlreadyRunningText = QStringLiteral(
+    "本体バージョンアップ自動更新通知\r\nもしくは\r\nデータ更新キット自動更新通知\r\nに関するプログラムが起動中です。\r\n"
+    "先にそれらのプログラムを終了してください。");
+
+// Files every installation of these tests holds; the rest is what a run left.
+const QStringList FixedFiles{QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"), QStringLiteral("version.ini"),
+                             QStringLiteral("zorvik_verup.exe")};
+
+// One recorded line, its fields unescaped.
+QStringList recordFields(const QString &line)
+{
+    QStringList fields = line.split(u'\t');
+    for (QString &field : fields)
+        field.replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return fields;
+}
+
+QStringList recordLines(const QString &path)
+{
+    return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What a folder holds, with sizes and times, to see whether anything touched it.
+QStringList folderState(const QString &dir)
+{
+    QStringList state;
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : entries)
+        state << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    return state;
+}
+
+} // namespace
 
 class TestNimbrelProgram : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
     void runsWithoutADisplay();
+    void road_data();
+    void road();
+    void copyFailureAfterNothingNewer();
+    void nextOffSkipsTheSuccessorCheckOnce();
+    void successorAccepted();
+    void secondInstanceWarnsAndTouchesNothing();
+    void twoStartedTogether();
+    void mutexCannotBeCreated();
+    void exceptionEndsTheProgram();
+
+private:
+    // Runs the installation's nimbrel.exe until it and everything it started
+    // have ended; returns its exit code, or -1 when it hung or crashed.
+    // Boxes are recorded and answered with `answers` ("6,7").
+    int runChecker(const QString &answers = QString(), const QString &tag = QString());
+    QProcessEnvironment checkerEnvironment(const QString &answers, const QString &tag) const;
+    QString boxFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("boxes%1.txt").arg(tag); }
+    QString startFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("starts%1.txt").arg(tag); }
+    QStringList boxCaptions(const QString &tag = QString()) const;
+    // Programs started, as "file name" and its arguments, blank-separated.
+    QStringList starts(const QString &tag = QString()) const;
+    // Requests the server saw under this test's folder, as "GET p/version.ini".
+    QStringList requests() const;
+    // What the run left in appDir besides the fixed files, sorted.
+    QStringList filesLeft() const;
+
+    // This test's folder on the server, and its URL (the version files' rootpath).
+    std::string path(const std::string &rest) const { return m_folder + rest; }
+    QString rootUrl() const { return m_server.url(QString::fromStdString(m_folder)); }
+    QStringList versionKeys(const QString &mode, const QString &ver) const;
+    void installProduct(const QString &ver, bool withExecutable = true);
+    void installTool(const QString &ver);
+
+    TestServer m_server;
+    std::unique_ptr<Installation> m_inst;
+    std::string m_folder;
+    int m_requestsBefore = 0;
+    int m_run = 0;
 };
+
+void TestNimbrelProgram::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+}
+
+void TestNimbrelProgram::init()
+{
+    m_inst = std::make_unique<Installation>();
+    for (const QString &program : {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe")}) {
+        const QString built = testsupport::binDir() + program;
+        if (!QFile::exists(built))
+            QSKIP("the programs have not been built");
+        QVERIFY(QFile::copy(built, m_inst->appDir() + program));
+    }
+    // The mutex of this test's runs lives apart from any other run's.
+    QVERIFY(QDir().mkpath(m_inst->root() + QStringLiteral("xdg")));
+    QFile::setPermissions(m_inst->root() + QStringLiteral("xdg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_folder = "/r" + std::to_string(++m_run) + "/";
+    m_requestsBefore = int(m_server.requests().size());
+}
+
+void TestNimbrelProgram::cleanup()
+{
+    m_inst.reset();
+}
+
+QProcessEnvironment TestNimbrelProgram::checkerEnvironment(const QString &answers, const QString &tag) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("xdg"));
+    env.insert(QStringLiteral("NIMBREL_BOX_RECORD"), boxFile(tag));
+    env.insert(QStringLiteral("NIMBREL_BOX_ANSWERS"), answers);
+    env.insert(QStringLiteral("NIMBREL_START_RECORD"), startFile(tag));
+    return env;
+}
+
+int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag)
+{
+    QProcess process;
+    process.setProcessEnvironment(checkerEnvironment(answers, tag));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(m_inst->appDir());
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    const bool finished = process.waitForFinished(30000);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    // The launcher and what it starts run on after the update checker has ended.
+    const bool allEnded = m_inst->waitUntilNothingRuns();
+    if (!finished || !allEnded || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+QStringList TestNimbrelProgram::boxCaptions(const QString &tag) const
+{
+    QStringList captions;
+    for (const QString &line : recordLines(boxFile(tag)))
+        captions << recordFields(line).first();
+    return captions;
+}
+
+QStringList TestNimbrelProgram::starts(const QString &tag) const
+{
+    QStringList result;
+    for (const QString &line : recordLines(startFile(tag))) {
+        QStringList fields = recordFields(line);
+        const QString program = fields.takeFirst();
+        // Everything runs from the installation, never from elsewhere.
+        if (!program.startsWith(m_inst->root()))
+            return {QStringLiteral("started outside the installation: ") + program};
+        result << (QStringList{QFileInfo(program).fileName()} + fields).join(u' ');
+    }
+    return result;
+}
+
+QStringList TestNimbrelProgram::requests() const
+{
+    QStringList result;
+    const QString folder = QString::fromStdString(m_folder);
+    const QList<TestServer::Request> seen = m_server.requests().mid(m_requestsBefore);
+    for (const TestServer::Request &request : seen) {
+        if (request.path.startsWith(folder))
+            result << request.method + u' ' + request.path.mid(folder.size());
+    }
+    return result;
+}
+
+QStringList TestNimbrelProgram::filesLeft() const
+{
+    QStringList left = QDir(m_inst->appDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    left.removeIf([](const QString &name) { return FixedFiles.contains(name) || name.endsWith(QLatin1String(".fake")); });
+    return left;
+}
+
+QStringList TestNimbrelProgram::versionKeys(const QString &mode, const QString &ver) const
+{
+    const bool product = mode == QLatin1String("product");
+    return {QStringLiteral("name=") + (product ? QStringLiteral("Pellion 2") : QStringLiteral("旧ツール")),
+            QStringLiteral("ver=") + ver,
+            QStringLiteral("target_exe=") + (product ? QStringLiteral("Pellion2.exe") : ToolExe),
+            QStringLiteral("installer_exe=") + (product ? QStringLiteral("Setup") : QStringLiteral("ToolSetup")),
+            QStringLiteral("rootpath=") + rootUrl(),
+            QStringLiteral("exepath=p/")};
+}
+
+void TestNimbrelProgram::installProduct(const QString &ver, bool withExecutable)
+{
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("product"), ver));
+    if (withExecutable)
+        m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
+    m_inst->installFake(m_inst->appDir() + QStringLiteral("zorvik_verup.exe"));
+    // The installer an earlier run downloaded and left behind.
+    m_inst->writeApp(QStringLiteral("Setup.exe"), "left over");
+}
+
+void TestNimbrelProgram::installTool(const QString &ver)
+{
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("tool"), ver));
+    m_inst->installFake(m_inst->installDir() + ToolExe);
+    m_inst->writeApp(QStringLiteral("ToolSetup.exe"), "left over");
+}
 
 void TestNimbrelProgram::runsWithoutADisplay()
 {
-    Installation inst;
-    const QString built = testsupport::binDir() + QStringLiteral("nimbrel.exe");
-    if (!QFile::exists(built))
-        QSKIP("the update checker program has not been built");
-    const QString program = inst.appDir() + QStringLiteral("nimbrel.exe");
-    QVERIFY(QFile::copy(built, program));
     // A latest version file of an earlier run: the program removes it as it starts.
-    inst.writeApp(QStringLiteral("new_version.ini"), "[version]\r\nver=1.0\r\n");
+    m_inst->writeApp(QStringLiteral("new_version.ini"), "[version]\r\nver=1.0\r\n");
 
     QProcess process;
     // A session without any display: nothing tells Qt where to draw.
-    process.setProcessEnvironment(testsupport::environmentWithoutDisplay());
+    QProcessEnvironment env = testsupport::environmentWithoutDisplay();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("xdg"));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, {});
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -38,7 +261,324 @@ void TestNimbrelProgram::runsWithoutADisplay()
     }
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(!inst.appHas(QStringLiteral("new_version.ini")), "the program ran its start-up");
+    QVERIFY2(!m_inst->appHas(QStringLiteral("new_version.ini")), "the program ran its start-up");
+    QVERIFY(m_inst->waitUntilNothingRuns());
+}
+
+void TestNimbrelProgram::road_data()
+{
+    QTest::addColumn<QString>("mode");          // product, tool, "product, no executable", "not installed"
+    QTest::addColumn<QString>("installed");     // installed ver
+    QTest::addColumn<QString>("published");     // ver on the server; "" not served; "error page": a 200 HTML page
+    QTest::addColumn<QByteArray>("flag");       // FLAG_VERSION_FILE on the server; null: not served
+    QTest::addColumn<bool>("notice");           // a TEXT notice for 9.1 on the server
+    QTest::addColumn<bool>("installer");        // the installer on the server
+    QTest::addColumn<bool>("offIni");           // the launcher's toggle: this start goes to the product
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("boxes");     // captions, in order
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("left");      // files in appDir besides the fixed ones
+
+    const QString versionGet = QStringLiteral("GET p/version.ini");
+    const QString flagGet = QStringLiteral("GET dif/product/FLAG_VERSION_FILE");
+    const QString noticeGet = QStringLiteral("GET dif/product/VERSION_MSG.ini");
+    const QString installerGet = QStringLiteral("GET p/Setup_9_1.exe");
+    const QString runCopy = QStringLiteral("halvern_org.exe");
+    const QString runCopyNew = QStringLiteral("halvern_org.exe new_version.ini");
+    const QString updater = QStringLiteral("zorvik_verup.exe");
+    const QString product = QStringLiteral("Pellion2.exe");
+    const QString log = QStringLiteral("nimbrel_errorlog.txt");
+    const QString off = QStringLiteral("off.ini");
+    const QByteArray flag90 = "9.0\r\n";
+    const QByteArray flag91 = "9.1\r\n";
+
+    QTest::newRow("no version.ini: the run copy without argument, nothing fetched")
+        << "not installed" << "" << "9.1" << flag90 << false << false << false << ""
+        << QStringList{} << QStringList{} << QStringList{runCopy} << QStringList{runCopy};
+    QTest::newRow("same version published: no question, the run copy without argument")
+        << "product" << "9.0" << "9.0" << flag90 << false << false << false << ""
+        << QStringList{} << QStringList{versionGet, flagGet} << QStringList{runCopy, updater} << QStringList{runCopy, off};
+    QTest::newRow("published 1.10 against installed 1.9 (tool): not newer")
+        << "tool" << "1.9" << "1.10" << QByteArray() << false << false << false << ""
+        << QStringList{} << QStringList{versionGet} << QStringList{runCopy, ToolExe} << QStringList{runCopy};
+    QTest::newRow("new_version.ini is an error page: no question")
+        << "product" << "9.0" << "error page" << flag90 << false << false << false << ""
+        << QStringList{} << QStringList{versionGet} << QStringList{runCopy, updater} << QStringList{off, runCopy, log};
+    QTest::newRow("new_version.ini cannot be fetched: the run copy without argument")
+        << "product" << "9.0" << "" << flag90 << false << false << false << ""
+        << QStringList{} << QStringList{versionGet} << QStringList{runCopy, updater} << QStringList{off, runCopy, log};
+    QTest::newRow("mandatory update declined twice: nothing started, both files gone")
+        << "product" << "9.0" << "9.1" << flag91 << true << true << false << "7,7"
+        << QStringList{QuestionCaption, SecondRequestCaption} << QStringList{versionGet, flagGet} << QStringList{} << QStringList{};
+    QTest::newRow("optional update declined, TEXT notice, then Yes")
+        << "product" << "9.0" << "9.1" << flag90 << true << true << false << "7,6"
+        << QStringList{QuestionCaption, NoticeTitle, DownloadedCaption} << QStringList{versionGet, flagGet, noticeGet, installerGet}
+        << QStringList{runCopyNew, QStringLiteral("Setup.exe"), updater} << QStringList{off, runCopy};
+    QTest::newRow("optional update declined without a notice: the run copy without argument")
+        << "product" << "9.0" << "9.1" << flag90 << false << true << false << "7"
+        << QStringList{QuestionCaption} << QStringList{versionGet, flagGet, noticeGet} << QStringList{runCopy, updater}
+        << QStringList{off, runCopy, log};
+    QTest::newRow("update accepted: installer, then the product starts")
+        << "product" << "9.0" << "9.1" << flag90 << false << true << true << "6"
+        << QStringList{QuestionCaption, DownloadedCaption} << QStringList{versionGet, flagGet, installerGet}
+        << QStringList{runCopyNew, QStringLiteral("Setup.exe"), product} << QStringList{runCopy};
+    QTest::newRow("mandatory update accepted, installer download fails: the run copy without argument")
+        << "product" << "9.0" << "9.1" << flag91 << false << false << false << "6"
+        << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet, installerGet}
+        << QStringList{runCopy, product} << QStringList{off, runCopy, log};
+    QTest::newRow("no product executable, nothing newer: left-over installer deleted, nothing started")
+        << "product, no executable" << "9.0" << "9.0" << flag90 << false << false << false << ""
+        << QStringList{MissingExeCaption} << QStringList{versionGet, flagGet} << QStringList{} << QStringList{};
+    QTest::newRow("no product executable, newer version declined: nothing started")
+        << "product, no executable" << "9.0" << "9.1" << flag90 << false << false << false << "1,7"
+        << QStringList{MissingExeCaption, QuestionCaption} << QStringList{versionGet, flagGet, noticeGet} << QStringList{}
+        << QStringList{log};
+    QTest::newRow("tool, newer version accepted: installer, then the tool starts")
+        << "tool" << "1.0" << "1.1" << QByteArray() << false << true << false << "6"
+        << QStringList{QuestionCaption, DownloadedCaption} << QStringList{versionGet, QStringLiteral("GET p/ToolSetup(1.1).exe")}
+        << QStringList{runCopyNew, QStringLiteral("ToolSetup.exe"), ToolExe} << QStringList{runCopy};
+    QTest::newRow("tool, newer version declined: no notice, the run copy without argument")
+        << "tool" << "1.0" << "1.1" << QByteArray() << true << true << false << "7"
+        << QStringList{QuestionCaption} << QStringList{versionGet} << QStringList{runCopy, ToolExe} << QStringList{runCopy};
+}
+
+void TestNimbrelProgram::road()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, installed);
+    QFETCH(QString, published);
+    QFETCH(QByteArray, flag);
+    QFETCH(bool, notice);
+    QFETCH(bool, installer);
+    QFETCH(bool, offIni);
+    QFETCH(QString, answers);
+
+    const bool tool = mode == QLatin1String("tool");
+    if (mode == QLatin1String("not installed")) {
+        // Files of an earlier run; the launcher, started without argument, removes them.
+        m_inst->writeApp(QStringLiteral("FLAG_VERSION_FILE"), "9.0\r\n");
+    } else if (tool) {
+        installTool(installed);
+    } else {
+        installProduct(installed, mode == QLatin1String("product"));
+    }
+    if (offIni)
+        m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
+
+    if (published == QLatin1String("error page")) {
+        m_server.serve(path("p/version.ini"), "<html><body>Not Found</body></html>", 200, "text/html");
+    } else if (!published.isEmpty()) {
+        QByteArray text = "[version]\r\n";
+        for (const QString &kv : versionKeys(tool ? QStringLiteral("tool") : QStringLiteral("product"), published))
+            text += kv.toUtf8() + "\r\n";
+        m_server.serve(path("p/version.ini"), text);
+    }
+    if (!flag.isNull())
+        m_server.serve(path("dif/product/FLAG_VERSION_FILE"), flag);
+    if (notice) {
+        m_server.serve(path("dif/product/VERSION_MSG.ini"),
+                       "[9.1]\r\nMSG_TYPE=TEXT\r\nMSG_TITLE=" + NoticeTitle.toUtf8() + "\r\nMSG_TEXT=一行目\\r\\n二行目\r\n");
+    }
+    if (installer) {
+        const QByteArray program = testsupport::readFile(testsupport::fakeProgramPath());
+        m_server.serve(path(tool ? "p/ToolSetup\\(1\\.1\\)\\.exe" : "p/Setup_9_1\\.exe"), program);
+    }
+
+    QCOMPARE(runChecker(answers), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    QTEST(requests(), "requests");
+    QTEST(starts(), "started");
+    QFETCH(QStringList, left);
+    left.sort();
+    QCOMPARE(filesLeft(), left);
+}
+
+void TestNimbrelProgram::copyFailureAfterNothingNewer()
+{
+    // Nothing newer, and the launcher cannot be copied: the box must still be
+    // seen, and the updater starts in its place.
+    installProduct(QStringLiteral("9.0"));
+    QVERIFY(QFile::remove(m_inst->appDir() + QStringLiteral("halvern.exe")));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.0")))
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    QCOMPARE(runChecker(), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(recordFields(boxes.first()),
+             (QStringList{OwnCaption, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+                          QString::number(0x40000)}));
+    QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
+    // Only the launcher removes the flag file on this road.
+    QCOMPARE(filesLeft(), QStringList{QStringLiteral("FLAG_VERSION_FILE")});
+}
+
+void TestNimbrelProgram::nextOffSkipsTheSuccessorCheckOnce()
+{
+    installTool(QStringLiteral("1.0"));
+    m_inst->writeApp(QStringLiteral("nextoff.ini"), QByteArray());
+    QStringList keys = versionKeys(QStringLiteral("tool"), QStringLiteral("1.0"));
+    keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keys)
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("KK/AA123456/p/version.ini"), "[version]\r\nname=新ツール\r\nver=2.0\r\n");
+
+    QCOMPARE(runChecker(), 0);
+
+    QVERIFY(!m_inst->appHas(QStringLiteral("nextoff.ini")));
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(boxCaptions(), QStringList());
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), ToolExe}));
+
+    // The next run checks again: the successor is offered (and declined).
+    QCOMPARE(runChecker(QStringLiteral("7"), QStringLiteral("-next")), 0);
+
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET p/version.ini"),
+                                      QStringLiteral("HEAD KK/AA123456/p/version.ini"), QStringLiteral("GET KK/AA123456/p/version.ini")}));
+    QCOMPARE(boxCaptions(QStringLiteral("-next")), QStringList{QStringLiteral("単価更新版確認")});
+    QCOMPARE(starts(QStringLiteral("-next")), (QStringList{QStringLiteral("halvern_org.exe"), ToolExe}));
+}
+
+void TestNimbrelProgram::successorAccepted()
+{
+    // A newer version of the installed tool is published too: accepting the
+    // successor ends the check without that question, with one hand-over.
+    installTool(QStringLiteral("1.0"));
+    QStringList keys = versionKeys(QStringLiteral("tool"), QStringLiteral("1.1"));
+    keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keys)
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("KK/AA123456/p/version.ini"), "[version]\r\nname=新ツール\r\nver=2.0\r\ntarget_exe=" + SuccessorExe.toUtf8()
+                                                           + "\r\nrootpath=" + rootUrl().toUtf8()
+                                                           + "\r\nexepath=inst/\r\ninstaller_exe=NextSetup\r\n");
+    m_server.serve(path("inst/NextSetup\\(2\\.0\\)\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+    // The successor's installer installs the successor tool where the launcher looks for it.
+    const QString successorPath = m_inst->toolsRootDir() + QStringLiteral("123456/") + SuccessorExe;
+    m_inst->writeApp(QStringLiteral("NextSetup.exe.fake"), (QStringLiteral("--install=") + successorPath).toUtf8());
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    QCOMPARE(boxCaptions(), (QStringList{QStringLiteral("単価更新版確認"), DownloadedCaption, QStringLiteral("インストール完了")}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("HEAD KK/AA123456/p/version.ini"),
+                                      QStringLiteral("GET KK/AA123456/p/version.ini"), QStringLiteral("GET inst/NextSetup(2.0).exe")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe next_version.ini"), QStringLiteral("NextSetup.exe"), SuccessorExe}));
+    QCOMPARE(recordFields(recordLines(startFile()).last()).first(), successorPath);
+    QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("next_version.ini")}));
+}
+
+void TestNimbrelProgram::secondInstanceWarnsAndTouchesNothing()
+{
+    installProduct(QStringLiteral("9.0"));
+    // A latest version file of the running check: the second one must leave it.
+    m_inst->writeApp(QStringLiteral("new_version.ini"), "[version]\r\nver=9.1\r\n");
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_inst->root() + QStringLiteral("xdg")));
+    const platform::NamedMutex running(QStringLiteral("MorvaneUpdatzIrodi"));
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
+    QVERIFY(running.isOwner());
+    const QStringList before = folderState(m_inst->appDir());
+
+    QCOMPARE(runChecker(), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(recordFields(boxes.first()), (QStringList{OwnCaption, AlreadyRunningText, QString::number(0x40030)}));
+    QCOMPARE(folderState(m_inst->appDir()), before);
+    QCOMPARE(requests(), QStringList());
+    QCOMPARE(starts(), QStringList());
+}
+
+void TestNimbrelProgram::twoStartedTogether()
+{
+    installProduct(QStringLiteral("9.0"));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.0")))
+        text += kv.toUtf8() + "\r\n";
+    // A slow server keeps the first check running while the second starts.
+    const std::string body = text.toStdString();
+    m_server.server().Get(path("p/version.ini"), [body](const httplib::Request &, httplib::Response &res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        res.set_content(body, "application/octet-stream");
+    });
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    QProcess first;
+    QProcess second;
+    first.setProcessEnvironment(checkerEnvironment(QString(), QStringLiteral("-1")));
+    second.setProcessEnvironment(checkerEnvironment(QString(), QStringLiteral("-2")));
+    first.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    second.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(second.waitForFinished(30000));
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+
+    // Exactly one ran the check (one request, one hand-over); the other warned.
+    QCOMPARE(requests().count(QStringLiteral("GET p/version.ini")), 1);
+    const QStringList warned = boxCaptions(QStringLiteral("-1")) + boxCaptions(QStringLiteral("-2"));
+    QCOMPARE(warned, QStringList{OwnCaption});
+    const QStringList started = starts(QStringLiteral("-1")) + starts(QStringLiteral("-2"));
+    QCOMPARE(started, (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    const bool firstChecked = !starts(QStringLiteral("-1")).isEmpty();
+    QCOMPARE(boxCaptions(firstChecked ? QStringLiteral("-2") : QStringLiteral("-1")), QStringList{OwnCaption});
+}
+
+void TestNimbrelProgram::mutexCannotBeCreated()
+{
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("new_version.ini"), "[version]\r\nver=9.1\r\n");
+    const QStringList before = folderState(m_inst->appDir());
+    QProcess process;
+    QProcessEnvironment env = checkerEnvironment(QString(), QString());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("no such folder"));
+    process.setProcessEnvironment(env);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(recordLines(boxFile()), QStringList());
+    QCOMPARE(folderState(m_inst->appDir()), before);
+    QCOMPARE(requests(), QStringList());
+}
+
+void TestNimbrelProgram::exceptionEndsTheProgram()
+{
+    installProduct(QStringLiteral("9.0"));
+    // A "version.ini" that exists but cannot be opened, even by root: a socket.
+    QFile::remove(m_inst->appDir() + QStringLiteral("version.ini"));
+    const QByteArray socketPath = QFile::encodeName(m_inst->appDir() + QStringLiteral("version.ini"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(socketPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    const int bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::close(fd);
+    QCOMPARE(bound, 0);
+
+    QCOMPARE(runChecker(), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 1);
+    const QStringList box = recordFields(boxes.first());
+    QCOMPARE(box.at(0), QStringLiteral("nimbrel"));
+    QVERIFY2(box.at(1).startsWith(QStringLiteral("Cannot open file")), qPrintable(box.at(1)));
+    QCOMPARE(box.at(2), QString::number(0x10));
+    QCOMPARE(starts(), QStringList());
+    QCOMPARE(requests(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
