@@ -120,3 +120,12 @@ void TLinkBrowser_Form::Update_BtnClick()
 }
 
 } // namespace Nimbrel
+
+void ShowLinkBrowser(QWidget *owner, const QString &url)
+{
+    Nimbrel::TLinkBrowser_Form browser(owner);
+    browser.SetURL(url);
+    // The browser lies above the notice while it is open.
+    browser.raise();
+    browser.exec();
+}

@@ -50,3 +50,9 @@ private:
 };
 
 } // namespace Nimbrel
+
+// The notice browser is a module of its own, loaded only when a notice's link
+// is opened: Qt WebEngine alone takes longer to load than the rest of the
+// update checker's start-up. The notice dialog finds this entry point by name.
+// Shows `url` in the browser over `owner` and returns once it is closed.
+extern "C" Q_DECL_EXPORT void ShowLinkBrowser(QWidget *owner, const QString &url);

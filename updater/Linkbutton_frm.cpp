@@ -2,6 +2,9 @@
 
 #include "Linkbrowser_frm.h"
 
+#include <platform/Application.h>
+#include <platform/Exception.h>
+
 #include <QEnterEvent>
 #include <QFrame>
 #include <QLabel>
@@ -10,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <dlfcn.h>
 #include <memory>
 
 namespace Nimbrel {
@@ -147,14 +151,38 @@ void TLinkButton_Form::Text_MemoMouseDown()
     Text_Memo->setCursorWidth(0);
 }
 
+namespace {
+using ShowLinkBrowserEntry = decltype(&ShowLinkBrowser);
+
+// The browser module's entry point, loaded on first use and kept. It lies
+// beside the program (the program's run path names that folder); a build's
+// programs also find it in the build. Null with `error` set when it cannot
+// be loaded.
+ShowLinkBrowserEntry linkBrowserEntry(QString *error)
+{
+    static ShowLinkBrowserEntry entry = nullptr;
+    if (entry)
+        return entry;
+    // Called from the program's own code, so its run path applies.
+    void *module = ::dlopen("libnimbrel_linkbrowser.so", RTLD_NOW | RTLD_LOCAL);
+    if (module)
+        entry = reinterpret_cast<ShowLinkBrowserEntry>(::dlsym(module, "ShowLinkBrowser"));
+    if (!entry)
+        *error = QString::fromLocal8Bit(::dlerror());
+    return entry;
+}
+} // namespace
+
 void TLinkButton_Form::Link_BtnClick()
 {
-    auto browser = std::make_unique<TLinkBrowser_Form>(this);
-    browser->SetURL(url);
-    // The browser lies above the notice while it is open.
+    QString error;
+    const ShowLinkBrowserEntry showLinkBrowser = linkBrowserEntry(&error);
+    if (!showLinkBrowser) {
+        platform::Application::instance()->showException(platform::Exception(error));
+        return;
+    }
     lower();
-    browser->raise();
-    browser->exec();
+    showLinkBrowser(this, url);
     // Topmost again, without hiding the window (which would end this dialog).
     if (QWindow *window = windowHandle())
         window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);

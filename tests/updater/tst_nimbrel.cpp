@@ -86,6 +86,7 @@ private Q_SLOTS:
     void twoStartedTogether();
     void mutexCannotBeCreated();
     void exceptionEndsTheProgram();
+    void startsWithoutTheBrowserLibraries();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
@@ -579,6 +580,23 @@ void TestNimbrelProgram::exceptionEndsTheProgram()
     QCOMPARE(box.at(2), QString::number(0x10));
     QCOMPARE(starts(), QStringList());
     QCOMPARE(requests(), QStringList());
+}
+
+void TestNimbrelProgram::startsWithoutTheBrowserLibraries()
+{
+    // Qt WebEngine takes longer to load than the rest of the start-up; only
+    // opening a notice's link loads it (with the browser module).
+    QProcess process;
+    QProcessEnvironment env = checkerEnvironment(QString(), QString());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("no such folder")); // ends at once
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    process.setProcessEnvironment(env);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray loaded = process.readAllStandardError();
+    QVERIFY2(loaded.contains("libQt6Widgets.so"), "the loader reported nothing");
+    QVERIFY2(!loaded.contains("WebEngine"), "Qt WebEngine is loaded at start-up");
+    QVERIFY(!loaded.contains("libnimbrel_linkbrowser"));
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
