@@ -74,8 +74,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${DEMO_UNATTENDED:-}" ]; t
   echo "Answer the update checker's dialogs: Yes updates now; No shows the version notice first."
 else
   export NIMBREL_BOX_RECORD="$road" NIMBREL_BOX_ANSWERS="7,6" QT_QPA_PLATFORM=offscreen
-  # Chromium (the notice browser) refuses root with its sandbox; no page opens here.
-  export QTWEBENGINE_DISABLE_SANDBOX=1
   echo "No display: boxes are recorded. Scripted answers: No to the question, Yes on the notice, then each box's default."
 fi
 
