@@ -14,7 +14,6 @@
 #include <QWindow>
 
 #include <dlfcn.h>
-#include <memory>
 
 namespace Nimbrel {
 
