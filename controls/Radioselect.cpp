@@ -1,0 +1,970 @@
+#include "Radioselect.h"
+
+#include "Cradioboxunit.h"
+#include "Clevelattritem.h"
+#include "Cstructformatmanager.h"
+#include "Ctreenodeitem.h"
+#include "Palette.h"
+#include "Quilletconsts.h"
+#include "Radiobox.h"
+
+#include "platform/StringList.h"
+#include "platform/TextFile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace Quillet {
+
+namespace {
+
+const QChar LIST_SEPARATOR = QLatin1Char(',');
+
+// A level record's numbers: a direction other than vertical lays the choices
+// in a row; an object style that names no member counts as the first.
+TDirectionType directionOf(int number)
+{
+    return number == TGUIComInf::dtVertical ? TGUIComInf::dtVertical : TGUIComInf::dtHorizontal;
+}
+
+TObjectStyle objectStyleOf(int number)
+{
+    return number == TGUIComInf::osTop ? TGUIComInf::osTop : TGUIComInf::osDefault;
+}
+
+int toIntDef(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : fallback;
+}
+
+// The children of a node (the top nodes without one) at a position; null
+// outside them.
+QTreeWidgetItem *nodeAt(const QTreeWidget *view, QTreeWidgetItem *parent, int index)
+{
+    if (!parent)
+        return view && index >= 0 && index < view->topLevelItemCount() ? view->topLevelItem(index) : nullptr;
+    return index >= 0 && index < parent->childCount() ? parent->child(index) : nullptr;
+}
+
+// Every node of one depth, in the tree's own order.
+template<typename Visit>
+void forEachNodeAtDepth(const QTreeWidget *view, int depth, Visit visit)
+{
+    if (!view || depth < 0)
+        return;
+    struct Frame {
+        QTreeWidgetItem *node;
+        int depth;
+    };
+    std::vector<Frame> stack;
+    for (int i = view->topLevelItemCount() - 1; i >= 0; --i)
+        stack.push_back({view->topLevelItem(i), 0});
+    while (!stack.empty()) {
+        const Frame frame = stack.back();
+        stack.pop_back();
+        if (frame.depth == depth) {
+            visit(frame.node);
+            continue;
+        }
+        for (int i = frame.node->childCount() - 1; i >= 0; --i)
+            stack.push_back({frame.node->child(i), frame.depth + 1});
+    }
+}
+
+// One text per child of a node, read from its record.
+template<typename Read>
+QStringList childTexts(QTreeWidgetItem *parent, Read read)
+{
+    QStringList texts;
+    if (!parent)
+        return texts;
+    texts.reserve(parent->childCount());
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const CTreeNodeItem *record = CTreeNodeItem::fromNode(parent->child(i));
+        texts.append(record ? read(record) : QString());
+    }
+    return texts;
+}
+
+// Positions of the children whose record says yes, as "0,3".
+template<typename Test>
+QString childPositions(QTreeWidgetItem *parent, Test test)
+{
+    QString list;
+    if (!parent)
+        return list;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const CTreeNodeItem *record = CTreeNodeItem::fromNode(parent->child(i));
+        if (record && test(record)) {
+            if (!list.isEmpty())
+                list += LIST_SEPARATOR;
+            list += QString::number(i);
+        }
+    }
+    return list;
+}
+
+// A label keeps the font it is given, whatever its parent's font does later.
+void setOwnFont(QLabel *label, const std::function<void(QFont &)> &change)
+{
+    QFont font = label->font();
+    change(font);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    label->setFont(font);
+}
+
+} // namespace
+
+SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirectionType direction, int capMargin,
+                               int blockSpace)
+{
+    const int m = SELECT_MARGIN;
+    const int C = capMargin;
+    const int B = blockSpace;
+    SelectLayout layout;
+    layout.levels.reserve(levels.size());
+
+    if (direction == TGUIComInf::dtVertical) {
+        int top = m;
+        int total = 0;
+        int width = std::numeric_limits<int>::min();
+        for (const SelectLevelMetrics &level : levels) {
+            SelectLevelPlacement place;
+            place.label = {m, top};
+            place.boxWidth = level.box.width();
+            if (level.objectStyle == TGUIComInf::osDefault) {
+                place.box = {level.label.width() + m + C, top};
+                total += level.box.height() + B + 2;
+                top = total + m;
+                width = std::max(width, m + level.label.width() + C + level.box.width() + m);
+            } else {
+                place.box = {m, top + level.label.height() + C};
+                total += level.label.height() + B + C + level.box.height();
+                top = total + m;
+                width = std::max(width, m + C + level.label.width());
+                width = std::max(width, m + C + level.box.width());
+            }
+            layout.levels.append(place);
+        }
+        total -= B;
+        layout.panel = {width, total + 2 * m};
+    } else {
+        int left = m;
+        int height = std::numeric_limits<int>::min();
+        int total = 0;
+        for (const SelectLevelMetrics &level : levels) {
+            SelectLevelPlacement place;
+            place.label = {left, m};
+            place.boxWidth = level.box.width();
+            if (level.objectStyle == TGUIComInf::osDefault) {
+                left += level.label.width() + C;
+                place.box = {left, m};
+                total += level.label.width() + B + C + level.box.width();
+                height = std::max(height, level.box.height());
+            } else {
+                place.box = {left, level.label.height() + C + m};
+                // A caption wider than its box widens the box.
+                if (level.label.width() > place.boxWidth)
+                    place.boxWidth = level.label.width();
+                total += place.boxWidth + B;
+                height = std::max(height, level.label.height() + m + C + level.box.height());
+            }
+            left = total + m;
+            layout.levels.append(place);
+        }
+        total -= C + B;
+        layout.panel = {total + C + 2 * m, height + 2 * m};
+    }
+    return layout;
+}
+
+TRadioSelect::TRadioSelect(QWidget *parent)
+    : QFrame(parent)
+    , m_fontSize(DEFAULT_FONT_SIZE)
+    , m_fontColor(DEFAULT_FONT_COLOR)
+    , m_fontName(DEFAULT_FONT_NAME)
+    , m_vSpace(VERTICAL_SPACE)
+    , m_hSpace(HORIZONTAL_SPACE)
+    , m_interval(INTERVAL)
+    , m_capMargin(CAPTION_MARGIN)
+    , m_vals(CTreeNodeItem::LETTER_COUNT, QString())
+    , m_blockSpace(BLOCK_SPACE)
+{
+    // The bevels are painted here, by the panel style.
+    setFrameStyle(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+
+    OnEnter = [this](QObject *sender) { EnterEvent(sender); };
+    OnExit = [this](QObject *sender) { ExitEvent(sender); };
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this, &TRadioSelect::focusChanged);
+
+    addItem(createRadioBox(0));
+    const QLabel *firstLabel = m_levels.first()->captionLabel;
+    m_boxHeight = firstLabel->height();
+    m_boxWidth = firstLabel->width();
+    m_selectFontColor = palette().color(QPalette::Active, QPalette::WindowText);
+
+    m_treeView = new QTreeWidget(this);
+    m_formatManager = std::make_unique<CStructFormatManager>(m_treeView);
+    m_treeView->hide();
+    m_treeView->setFocusPolicy(Qt::NoFocus);
+}
+
+TRadioSelect::~TRadioSelect()
+{
+    m_formatManager.reset();
+    delete m_treeView;
+    clear();
+}
+
+CRadioBoxUnit *TRadioSelect::getItem(int index)
+{
+    if (index < 0 || index >= getCount())
+        return nullptr;
+    m_levelCursor = index;
+    return m_levels.at(index);
+}
+
+void TRadioSelect::addItem(CRadioBoxUnit *unit)
+{
+    m_levels.append(unit);
+}
+
+void TRadioSelect::clear()
+{
+    const QList<CRadioBoxUnit *> units = std::exchange(m_levels, {});
+    for (CRadioBoxUnit *unit : units) {
+        // The box goes later: the rebuild may come from a handler that one of
+        // its choices is still running.
+        if (TRadioBox *box = unit->radioBox) {
+            box->disconnect(this);
+            box->hide();
+            box->deleteLater();
+            unit->radioBox = nullptr;
+        }
+        delete unit;
+    }
+    m_levelCursor = 0;
+}
+
+CRadioBoxUnit *TRadioSelect::createRadioBox(int level)
+{
+    auto *unit = new CRadioBoxUnit(this);
+    TRadioBox *box = unit->radioBox;
+    connect(box, &TRadioBox::clicked, this, [this, box] { ClickEvent(box); });
+    connect(box, &TRadioBox::doubleClicked, this, [this, box] { ChangedEvent(box); });
+    box->setFocusPolicy(Qt::NoFocus);
+    box->show();
+    box->setLevel(level);
+    unit->captionLabel->show();
+    return unit;
+}
+
+void TRadioSelect::setItems(const QStringList &value)
+{
+    m_items = platform::stringsFromText(value);
+    setInitRadioBoxObjects();
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::Loaded()
+{
+    m_items = platform::stringsFromText(m_items);
+    if (!m_items.isEmpty()) {
+        setInitRadioBoxObjects();
+    } else if (CRadioBoxUnit *first = levelAt(0); first && first->radioBox) {
+        first->radioBox->resize(m_boxWidth, m_boxHeight);
+    }
+    setRadioSelectObjects();
+}
+
+bool TRadioSelect::setInitRadioBoxObjects()
+{
+    clear();
+    if (!m_formatManager->readFormat(m_items))
+        return false;
+    const int levelCount = m_formatManager->getLevelCount();
+    for (int i = 0; i < levelCount; ++i) {
+        CRadioBoxUnit *unit = createRadioBox(i);
+        TRadioBox *box = unit->radioBox;
+        // Levels are numbered from 0 without gaps; a missing record leaves
+        // its level with the record's defaults.
+        const CLevelAttrItem defaults;
+        const CLevelAttrItem *record = m_formatManager->getLevelAttr(i);
+        if (!record)
+            record = &defaults;
+        box->setDirectionType(directionOf(record->getDirectionType()));
+        unit->captionLabel->setText(record->getCaption());
+        box->setObjectStyle(objectStyleOf(record->getObjectStyle()));
+        if (m_formatManager->getMaxCapWidthMode())
+            setMaxCapWidthInfo(unit, i);
+        addItem(unit);
+        if (i == levelCount - 1)
+            box->setLevelTermination(true);
+    }
+    setLevelItems();
+    return true;
+}
+
+void TRadioSelect::handLists(TRadioBox *box, QTreeWidgetItem *parent)
+{
+    box->setUnavailable(createUnavailableList(parent));
+    box->setDirectInput(createDirectInputItemList(parent));
+    box->setDefaultVal(createDefaultValList(parent));
+    box->setInputValUnit(createInputValUnitList(parent));
+    box->setAlignStyle(createAlignStyleList(parent));
+    box->setInputStyle(createInputStyleList(parent));
+}
+
+void TRadioSelect::emptyLevel(TRadioBox *box)
+{
+    // No choices of an earlier parent stay on show, and an empty level has no
+    // selection.
+    box->itemList().clear();
+    box->setItems({});
+    if (!m_designing)
+        box->setItemIndex(-1);
+}
+
+QTreeWidgetItem *TRadioSelect::fillLevel(TRadioBox *box, QTreeWidgetItem *parent, bool topLevel, int position,
+                                         bool showFrame)
+{
+    QString text;
+    if (topLevel)
+        createLevelCaptionList(position, text);
+    else if (parent)
+        createLevelCaptionList(parent, position, text);
+    m_captionList = platform::splitLines(text);
+    if (m_captionList.isEmpty()) {
+        emptyLevel(box);
+        return nullptr;
+    }
+    // Rebuilt out of sight, so that the new choices are drawn once when it
+    // shows again, not region by region while they are made and coloured.
+    const bool hidden = box->isVisible();
+    if (hidden)
+        box->hide();
+    box->itemList().clear();
+    box->setItems(m_captionList);
+    if (!m_designing) {
+        box->setItemIndex(position);
+        if (showFrame)
+            box->ViewFocusRect(true);
+    }
+    if (hidden)
+        box->show();
+    if (m_designing)
+        return nodeAt(m_treeView, topLevel ? nullptr : parent, position);
+
+    // The level below lists the children of the choice the box really holds:
+    // an unavailable one gives way to the first available, and with none
+    // available the level has no selection.
+    bool found = false;
+    const ST_RadioBtnInf selected = box->getItem(box->itemIndex, found);
+    if (!found || selected.radioBtn->testAttribute(Qt::WA_ForceDisabled)) {
+        box->setItemIndex(-1);
+        return nullptr;
+    }
+    return nodeAt(m_treeView, topLevel ? nullptr : parent, box->itemIndex);
+}
+
+void TRadioSelect::setLevelItems()
+{
+    const int levelCount = m_formatManager->getLevelCount();
+    setNoEventMode(true);
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < levelCount; ++i) {
+        m_captionList.clear();
+        CRadioBoxUnit *unit = getItem(i);
+        if (!unit || !unit->radioBox)
+            continue;
+        TRadioBox *box = unit->radioBox;
+        if (i == 0) {
+            node = fillLevel(box, nullptr, true, 0, false);
+            continue;
+        }
+        handLists(box, node);
+        node = node ? fillLevel(box, node, false, 0, false) : (emptyLevel(box), nullptr);
+    }
+    setNoEventMode(false);
+}
+
+void TRadioSelect::setLevelItems(TRadioBox *clicked)
+{
+    const int below = clicked->level + 1;
+    const int levelCount = m_formatManager->getLevelCount();
+    setNoEventMode(true);
+
+    // The selected node of every level down to the clicked one.
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < below; ++i) {
+        const CRadioBoxUnit *unit = levelAt(i);
+        const int index = unit && unit->radioBox ? unit->radioBox->itemIndex : -1;
+        node = i == 0 ? nodeAt(m_treeView, nullptr, index) : nodeAt(m_treeView, node, index);
+        if (!node)
+            break;
+    }
+
+    for (int j = below; j < levelCount; ++j) {
+        m_captionList.clear();
+        CRadioBoxUnit *unit = getItem(j);
+        if (!unit || !unit->radioBox)
+            continue;
+        TRadioBox *box = unit->radioBox;
+        handLists(box, node);
+        if (!node) {
+            emptyLevel(box);
+            continue;
+        }
+        const int count = node->childCount();
+        if (box->itemIndex >= count)
+            box->setItemIndex(0);
+        // A position that does not exist under the new parent, or no
+        // selection at all, returns to position 0.
+        int keep = box->itemIndex;
+        if (keep < 0 || keep >= count)
+            keep = 0;
+        node = fillLevel(box, node, false, keep, true);
+    }
+    setNoEventMode(false);
+}
+
+void TRadioSelect::setNoEventMode(bool on)
+{
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        if (unit->radioBox)
+            unit->radioBox->setNoEventMode(on);
+    }
+}
+
+void TRadioSelect::makeItemIndex()
+{
+    QString text;
+    for (const CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        text += QString::number(unit->radioBox ? unit->radioBox->itemIndex : -1);
+        text += LIST_SEPARATOR;
+    }
+    text.chop(1);
+    itemIndexText = text;
+}
+
+QTreeWidgetItem *TRadioSelect::createLevelCaptionList(int index, QString &text) const
+{
+    text.clear();
+    QTreeWidgetItem *found = nullptr;
+    const int count = m_treeView->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *node = m_treeView->topLevelItem(i);
+        text += node->text(0) + StructText::CRLF;
+        if (i == index)
+            found = node;
+    }
+    return found;
+}
+
+QTreeWidgetItem *TRadioSelect::createLevelCaptionList(QTreeWidgetItem *parent, int index, QString &text) const
+{
+    text.clear();
+    if (!parent)
+        return nullptr;
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *child = parent->child(i);
+        text += child->text(0) + StructText::CRLF;
+        if (i == index)
+            found = child;
+    }
+    return found;
+}
+
+QString TRadioSelect::createUnavailableList(QTreeWidgetItem *parent) const
+{
+    return childPositions(parent, [](const CTreeNodeItem *record) { return record->isUnavailable(); });
+}
+
+QString TRadioSelect::createDirectInputItemList(QTreeWidgetItem *parent) const
+{
+    return childPositions(parent, [](const CTreeNodeItem *record) { return record->isDirectInput(); });
+}
+
+QStringList TRadioSelect::createDefaultValList(QTreeWidgetItem *parent) const
+{
+    return childTexts(parent, [](const CTreeNodeItem *record) { return record->getDefaultVal(); });
+}
+
+QStringList TRadioSelect::createInputValUnitList(QTreeWidgetItem *parent) const
+{
+    return childTexts(parent, [](const CTreeNodeItem *record) { return record->getInputValUnit(); });
+}
+
+QStringList TRadioSelect::createAlignStyleList(QTreeWidgetItem *parent) const
+{
+    return childTexts(parent, [](const CTreeNodeItem *record) { return record->getAlignStyle(); });
+}
+
+QStringList TRadioSelect::createInputStyleList(QTreeWidgetItem *parent) const
+{
+    return childTexts(parent, [](const CTreeNodeItem *record) { return record->getInputStyle(); });
+}
+
+void TRadioSelect::ClickEvent(QObject *sender)
+{
+    setFontSize(m_fontSize);
+    setFontColor(m_fontColor);
+    setFontName(m_fontName);
+    setFontBold(m_fontBold);
+    setFontItalic(m_fontItalic);
+    setFontUnderline(m_fontUnderline);
+    setFontStrikeOut(m_fontStrikeOut);
+    setVSpace(m_vSpace);
+    setHSpace(m_hSpace);
+    setInterval(m_interval);
+
+    auto *box = qobject_cast<TRadioBox *>(sender);
+    if (box) {
+        box->setUnavailable(QString());
+        setLevelItems(box);
+    }
+    setRadioSelectObjects();
+    setTabStop(true);
+    makeItemIndex();
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        if (unit->radioBox)
+            unit->radioBox->setInputVal(QString());
+    }
+
+    QWidget *owner = parentWidget();
+    if (owner && owner->parentWidget() && owner->parentWidget()->isVisible()) {
+        setFocus();
+        if (box && box->level == m_formatManager->getLevelCount() - 1) {
+            inputMode = 0;
+            // The pick is a direct-input choice: its selection enabled its edit.
+            if (box->itemIndex >= 0 && box->inputIndex == box->itemIndex) {
+                inputMode = 1;
+                inputIndex = box->itemIndex;
+                box->SetFocusEdit();
+            }
+        }
+    }
+    Q_EMIT clicked();
+}
+
+void TRadioSelect::ChangedEvent(QObject *sender)
+{
+    if (auto *box = qobject_cast<TRadioBox *>(sender))
+        inputVal = box->inputVal;
+    Q_EMIT doubleClicked();
+}
+
+void TRadioSelect::EnterEvent(QObject *)
+{
+    const int levelCount = m_formatManager->getLevelCount();
+    for (int i = 0; i < levelCount; ++i) {
+        CRadioBoxUnit *unit = getItem(i);
+        if (unit && unit->radioBox)
+            unit->radioBox->ViewFocusRect(true);
+    }
+}
+
+void TRadioSelect::ExitEvent(QObject *)
+{
+}
+
+void TRadioSelect::focusChanged(QWidget *old, QWidget *now)
+{
+    const bool wasInside = old && (old == this || isAncestorOf(old));
+    const bool isInside = now && (now == this || isAncestorOf(now));
+    if (isInside && !wasInside) {
+        if (OnEnter)
+            OnEnter(this);
+    } else if (wasInside && !isInside) {
+        if (OnExit)
+            OnExit(this);
+    }
+}
+
+void TRadioSelect::setRadioSelectObjects()
+{
+    setCaption(QString());
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m_levels.isEmpty())
+        addItem(createRadioBox(0));
+    const CRadioBoxUnit *first = m_levels.first();
+    setTabStop(first->radioBox && first->radioBox->itemIndex >= 0);
+
+    QList<SelectLevelMetrics> metrics;
+    metrics.reserve(m_levels.size());
+    for (begin(); !isEnd(); next()) {
+        CRadioBoxUnit *unit = getItem();
+        SelectLevelMetrics level;
+        if (unit->captionLabel) {
+            unit->captionLabel->adjustSize();
+            level.label = unit->captionLabel->size();
+        }
+        if (unit->radioBox) {
+            level.box = unit->radioBox->size();
+            level.objectStyle = unit->radioBox->objectStyle();
+        }
+        metrics.append(level);
+    }
+
+    const SelectLayout layout = layoutRadioSelect(metrics, m_directionType, m_capMargin, m_blockSpace);
+    for (int i = 0; i < m_levels.size(); ++i) {
+        const CRadioBoxUnit *unit = m_levels.at(i);
+        const SelectLevelPlacement &place = layout.levels.at(i);
+        if (unit->captionLabel)
+            unit->captionLabel->move(place.label);
+        if (unit->radioBox)
+            unit->radioBox->setGeometry(QRect(place.box, QSize(place.boxWidth, unit->radioBox->height())));
+    }
+    // Fixed until the next pass.
+    setFixedSize(layout.panel);
+}
+
+void TRadioSelect::setFontAttribute()
+{
+    QFont own = font();
+    if (m_fontSize > 0)
+        own.setPointSize(m_fontSize);
+    own.setFamily(m_fontName);
+    own.setBold(m_fontBold);
+    own.setItalic(m_fontItalic);
+    own.setUnderline(m_fontUnderline);
+    own.setStrikeOut(m_fontStrikeOut);
+    setFont(own);
+
+    QPalette colours = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::WindowText, m_fontColor);
+        colours.setColor(group, QPalette::Text, m_fontColor);
+    }
+    setPalette(colours);
+}
+
+void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
+{
+    if (!unit || !unit->radioBox)
+        return;
+    TRadioBox *box = unit->radioBox;
+    qsizetype captionMax = std::numeric_limits<qsizetype>::min();
+    qsizetype unitMax = std::numeric_limits<qsizetype>::min();
+    forEachNodeAtDepth(m_treeView, level, [&](QTreeWidgetItem *node) {
+        const QString caption = node->text(0);
+        if (caption.size() > captionMax) {
+            box->setRefCaption(caption);
+            box->setMaxCapWidthMode(true);
+            captionMax = caption.size();
+        }
+        const CTreeNodeItem *record = CTreeNodeItem::fromNode(node);
+        const QString unitText = record ? record->getInputValUnit() : QString();
+        if (unitText.size() > unitMax) {
+            box->setRefUnit(unitText);
+            unitMax = unitText.size();
+        }
+    });
+}
+
+void TRadioSelect::relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay)
+{
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        if (unit->radioBox && unit->captionLabel)
+            relay(unit->radioBox, unit->captionLabel);
+    }
+    setFontAttribute();
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setFontSize(int size)
+{
+    m_fontSize = size;
+    relayFont([size](TRadioBox *box, QLabel *label) {
+        if (size > 0)
+            setOwnFont(label, [size](QFont &font) { font.setPointSize(size); });
+        box->setFontSize(size);
+    });
+}
+
+void TRadioSelect::setFontColor(const QColor &color)
+{
+    m_fontColor = color;
+    relayFont([color](TRadioBox *box, QLabel *label) {
+        QPalette colours = label->palette();
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            colours.setColor(group, QPalette::WindowText, color);
+        label->setPalette(colours);
+        box->setFontColor(color);
+    });
+}
+
+void TRadioSelect::setFontName(const QString &name)
+{
+    m_fontName = name;
+    relayFont([name](TRadioBox *box, QLabel *label) {
+        setOwnFont(label, [name](QFont &font) { font.setFamily(name); });
+        box->setFontName(name);
+    });
+}
+
+void TRadioSelect::setFontBold(bool on)
+{
+    m_fontBold = on;
+    relayFont([on](TRadioBox *box, QLabel *) { box->setFontBold(on); });
+}
+
+void TRadioSelect::setFontItalic(bool on)
+{
+    m_fontItalic = on;
+    relayFont([on](TRadioBox *box, QLabel *) { box->setFontItalic(on); });
+}
+
+void TRadioSelect::setFontUnderline(bool on)
+{
+    m_fontUnderline = on;
+    relayFont([on](TRadioBox *box, QLabel *) { box->setFontUnderline(on); });
+}
+
+void TRadioSelect::setFontStrikeOut(bool on)
+{
+    m_fontStrikeOut = on;
+    relayFont([on](TRadioBox *box, QLabel *) { box->setFontStrikeOut(on); });
+}
+
+void TRadioSelect::setVSpace(int space)
+{
+    m_vSpace = space;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+        if (unit->radioBox)
+            unit->radioBox->setVSpace(space);
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setHSpace(int space)
+{
+    m_hSpace = space;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+        if (unit->radioBox)
+            unit->radioBox->setHSpace(space);
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setInterval(int interval)
+{
+    m_interval = interval;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+        if (unit->radioBox)
+            unit->radioBox->setInterval(interval);
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setSelectFontColor(const QColor &color)
+{
+    m_selectFontColor = color;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+        if (unit->radioBox)
+            unit->radioBox->setSelectFontColor(color);
+}
+
+void TRadioSelect::setCapMargin(int margin)
+{
+    m_capMargin = margin;
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setBlockSpace(int space)
+{
+    m_blockSpace = space;
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setDirectionType(TDirectionType direction)
+{
+    m_directionType = direction;
+    if (m_designing)
+        setLevelItems();
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setPanelStyle(TPanelStyle style)
+{
+    m_panelStyle = style;
+    m_bevels = panelBevels(style);
+    update();
+    setRadioSelectObjects();
+}
+
+void TRadioSelect::setDesigning(bool on)
+{
+    m_designing = on;
+    // The hidden tree takes no room on a form being designed.
+    if (on)
+        m_treeView->resize(0, 0);
+}
+
+void TRadioSelect::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TRadioSelect::setTabStop(bool on)
+{
+    m_tabStop = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void TRadioSelect::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    paintPanelBevels(painter, rect(), palette(), m_bevels);
+    if (!m_caption.isEmpty())
+        painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+}
+
+void TRadioSelect::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    Resize();
+}
+
+void TRadioSelect::setVal(int letter, const QString &value)
+{
+    m_vals[letter] = value;
+}
+
+void TRadioSelect::setItemIndex(const QString &text)
+{
+    const QStringList entries = platform::fromCommaText(text);
+    const bool each = !text.isEmpty() && entries.size() == getCount();
+    // Level by level from the top: a level's new selection refills the
+    // levels below before their own entry is applied.
+    for (int i = 0; i < getCount(); ++i) {
+        CRadioBoxUnit *unit = levelAt(i);
+        if (unit && unit->radioBox)
+            unit->radioBox->setItemIndex(each ? toIntDef(entries.at(i), -1) : 0);
+    }
+    makeItemIndex();
+}
+
+void TRadioSelect::setLevelSet(int level)
+{
+    levelSet = level;
+    m_vals.fill(QString());
+    if (level < 0 || level >= m_formatManager->getLevelCount())
+        return;
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i <= level; ++i) {
+        const CRadioBoxUnit *unit = levelAt(i);
+        const int index = unit && unit->radioBox ? unit->radioBox->itemIndex : -1;
+        node = i == 0 ? nodeAt(m_treeView, nullptr, index) : nodeAt(m_treeView, node, index);
+        if (!node)
+            return;
+    }
+    if (const CTreeNodeItem *record = CTreeNodeItem::fromNode(node)) {
+        for (int c = 0; c < CTreeNodeItem::LETTER_COUNT; ++c)
+            m_vals[c] = record->getVal(char('a' + c));
+    }
+}
+
+QString TRadioSelect::GetGUIValues() const
+{
+    return platform::commaText(m_vals);
+}
+
+void TRadioSelect::setInputVal(const QString &value)
+{
+    inputVal = value;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        if (unit->radioBox && unit->radioBox->levelTermination)
+            unit->radioBox->setInputVal(inputVal);
+    }
+}
+
+void TRadioSelect::setInputIndex(int index)
+{
+    inputIndex = index;
+    if (!m_levels.isEmpty() && m_levels.last()->radioBox)
+        m_levels.last()->radioBox->setInputIndex(index);
+}
+
+QString TRadioSelect::GetGUICaption(unsigned level) const
+{
+    const CRadioBoxUnit *unit = level < unsigned(getCount()) ? m_levels.at(int(level)) : nullptr;
+    return unit && unit->captionLabel ? unit->captionLabel->text() : QString();
+}
+
+QString TRadioSelect::GetGUISelectedItem(unsigned level) const
+{
+    const CRadioBoxUnit *unit = level < unsigned(getCount()) ? m_levels.at(int(level)) : nullptr;
+    if (!unit || !unit->radioBox)
+        return QString();
+    const int index = unit->radioBox->itemIndex;
+    const QStringList &items = unit->radioBox->itemList();
+    return index >= 0 && index < items.size() ? items.at(index) : QString();
+}
+
+bool TRadioSelect::setItemsIfNotEquals(const QStringList &strings)
+{
+    if (platform::stringsText(strings) == platform::stringsText(m_items)) {
+        if (m_levels.isEmpty()) {
+            setInitRadioBoxObjects();
+            setRadioSelectObjects();
+        }
+        return false;
+    }
+    setItems(strings);
+    return true;
+}
+
+void TRadioSelect::BeginCombiList()
+{
+    m_formatManager->beginCombiList();
+}
+
+void TRadioSelect::NextCombiList()
+{
+    m_formatManager->nextCombiList();
+}
+
+bool TRadioSelect::IsEndCombiList() const
+{
+    return m_formatManager->isEndCombiList();
+}
+
+QString TRadioSelect::GetCombiList() const
+{
+    return m_formatManager->getCombiList();
+}
+
+QString TRadioSelect::GetCombiList(int index) const
+{
+    return m_formatManager->getCombiList(index);
+}
+
+int TRadioSelect::GetCombiCount() const
+{
+    return m_formatManager->getCombiCount();
+}
+
+} // namespace Quillet
+
+namespace Radioselect {
+
+void Register()
+{
+    Quillet::RegisterComponent(QStringLiteral("Quillet"), QStringLiteral("Quillet::TRadioSelect"),
+                               [](QWidget *parent) { return new Quillet::TRadioSelect(parent); });
+}
+
+} // namespace Radioselect

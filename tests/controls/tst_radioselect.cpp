@@ -1,0 +1,1036 @@
+#include "controls/Cradioboxunit.h"
+#include "controls/Cstructformatmanager.h"
+#include "controls/Multipuledit.h"
+#include "controls/Palette.h"
+#include "controls/Quilletconsts.h"
+#include "controls/Radiobox.h"
+#include "controls/Radioselect.h"
+#include "platform/MessageBox.h"
+#include "platform/ScriptedMessageBox.h"
+#include "platform/StringList.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+using Quillet::CRadioBoxUnit;
+using Quillet::SelectLayout;
+using Quillet::SelectLevelMetrics;
+using Quillet::ST_RadioBtnInf;
+using Quillet::TRadioBox;
+using Quillet::TRadioSelect;
+
+namespace {
+
+constexpr auto osDefault = TGUIComInf::osDefault;
+constexpr auto osTop = TGUIComInf::osTop;
+constexpr auto dtVertical = TGUIComInf::dtVertical;
+constexpr auto dtHorizontal = TGUIComInf::dtHorizontal;
+
+// Three levels of building materials.
+//   木材: 杉 (小 中 大), 檜 (小, 特注 with a value edit), 松 (小)
+//   金属 (its first child unavailable): 鉄 (厚 薄), 銅 (厚 薄 箔)
+//   樹脂: PVC (標準)
+//   その他: no children
+QStringList materials()
+{
+    return {
+        u"; materials"_qs,
+        u"<attr>"_qs,
+        u"<lv0 bdt=0 bcpt=\"区分\" bos=0>"_qs,
+        u"<lv1 bdt=0 bcpt=\"種類\" bos=0>"_qs,
+        u"<lv2 bdt=0 bcpt=\"寸法\" bos=0>"_qs,
+        u"</attr>"_qs,
+        u"<rg0 cap=\"木材\">"_qs,
+        u"<val a=wood b=1/>"_qs,
+        u"  <rg1 cap=\"杉\">"_qs,
+        u"    <rg2 cap=\"小\">"_qs,
+        u"    <val a=s b=10/>"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"中\">"_qs,
+        u"    <val a=m b=20/>"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"大\">"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"  <rg1 cap=\"檜\">"_qs,
+        u"    <rg2 cap=\"小\">"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"特注\">"_qs,
+        u"    <drtinp inpdef=\"120\" inpunit=\"mm\" inpstyle=1>"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"  <rg1 cap=\"松\">"_qs,
+        u"    <rg2 cap=\"小\">"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"</rg0>"_qs,
+        u"<rg0 cap=\"金属\" uab=0>"_qs,
+        u"  <rg1 cap=\"鉄\">"_qs,
+        u"    <rg2 cap=\"厚\">"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"薄\">"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"  <rg1 cap=\"銅\">"_qs,
+        u"    <rg2 cap=\"厚\">"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"薄\">"_qs,
+        u"    </rg2>"_qs,
+        u"    <rg2 cap=\"箔\">"_qs,
+        u"    <val a=foil c=x/>"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"</rg0>"_qs,
+        u"<rg0 cap=\"樹脂\">"_qs,
+        u"  <rg1 cap=\"PVC\">"_qs,
+        u"    <rg2 cap=\"標準\">"_qs,
+        u"    </rg2>"_qs,
+        u"  </rg1>"_qs,
+        u"</rg0>"_qs,
+        u"<rg0 cap=\"その他\">"_qs,
+        u"</rg0>"_qs,
+    };
+}
+
+// Two levels, each with its direction, caption and object style.
+QStringList twoLevels(int direction, int style0, int style1, const QString &caption1 = u"種類"_qs)
+{
+    return {u"<attr>"_qs,
+            u"<lv0 bdt=%1 bcpt=\"区分\" bos=%2>"_qs.arg(direction).arg(style0),
+            u"<lv1 bdt=%1 bcpt=\"%3\" bos=%2>"_qs.arg(direction).arg(style1).arg(caption1),
+            u"</attr>"_qs,
+            u"<rg0 cap=\"はい\">"_qs,
+            u"<rg1 cap=\"一\">"_qs,
+            u"</rg1>"_qs,
+            u"<rg1 cap=\"二番目\">"_qs,
+            u"</rg1>"_qs,
+            u"</rg0>"_qs,
+            u"<rg0 cap=\"いいえ\">"_qs,
+            u"</rg0>"_qs};
+}
+
+// A selector two parents below a shown window, as on a form: picks then move
+// the focus and report direct input.
+struct Fixture {
+    QWidget window;
+    QWidget *host = nullptr;
+    TRadioSelect *select = nullptr;
+
+    explicit Fixture(const QStringList &text = materials())
+    {
+        window.resize(900, 700);
+        host = new QWidget(&window);
+        host->resize(900, 700);
+        select = new TRadioSelect(host);
+        select->move(10, 10);
+        select->setItems(text);
+        window.show();
+        window.activateWindow();
+        QTest::qWaitForWindowActive(&window);
+    }
+
+    TRadioBox *box(int level) const
+    {
+        CRadioBoxUnit *unit = select->getItem(level);
+        return unit ? unit->radioBox.data() : nullptr;
+    }
+    QLabel *label(int level) const { return select->getItem(level)->captionLabel; }
+    ST_RadioBtnInf choice(int level, int index) const
+    {
+        bool found = false;
+        const ST_RadioBtnInf item = box(level)->getItem(index, found);
+        return found ? item : ST_RadioBtnInf{};
+    }
+    QStringList captions(int level) const { return box(level)->items(); }
+    // Every level's selection, as the boxes hold it.
+    QList<int> indexes() const
+    {
+        QList<int> result;
+        for (int i = 0; i < select->getCount(); ++i)
+            result << box(i)->itemIndex;
+        return result;
+    }
+    void clickRadio(int level, int index) { QTest::mouseClick(choice(level, index).radioBtn, Qt::LeftButton); }
+    void clickCaption(int level, int index) { QTest::mouseClick(choice(level, index).captionLabel, Qt::LeftButton); }
+};
+
+QStringList lines(std::initializer_list<const char16_t *> texts)
+{
+    QStringList result;
+    for (const char16_t *text : texts)
+        result << QString::fromUtf16(text);
+    return result;
+}
+
+} // namespace
+
+class TestRadioSelect : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layoutArithmetic_data();
+    void layoutArithmetic();
+    void layoutFromMeasuredSizes_data();
+    void layoutFromMeasuredSizes();
+    void wideCaptionWidensItsBox();
+    void newSelector();
+    void loadedWithoutText();
+    void buildsLevelsFromText();
+    void syntaxErrorLeavesThePlaceholder();
+    void clicksRefillTheLevelsBelow();
+    void positionsKeptWhereTheyExist_data();
+    void positionsKeptWhereTheyExist();
+    void unavailableChoicesSkipped();
+    void levelWithoutChildrenIsEmptied();
+    void directInputReported();
+    void oneEventPerPick();
+    void enterShowsTheFocusFrames();
+    void writersRelayToLevels();
+    void panelStyles_data();
+    void panelStyles();
+    void maxCaptionWidthReference();
+    void setItemIndex_data();
+    void setItemIndex();
+    void valuesOfTheSelectedNode();
+    void guiValuesCommaText();
+    void captionsAndSelectedItems();
+    void setItemsIfNotEquals();
+    void selectionPaths();
+    void publishedProperties();
+    void registersOnPalette();
+    void screenshot();
+
+private:
+    platform::ScriptedMessageBox m_boxes;
+};
+
+void TestRadioSelect::init()
+{
+    m_boxes.clear();
+    platform::setMessageBoxService(&m_boxes);
+}
+
+void TestRadioSelect::cleanup()
+{
+    platform::setMessageBoxService(nullptr);
+}
+
+void TestRadioSelect::layoutArithmetic_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<SelectLevelMetrics>>("levels");
+    QTest::addColumn<QList<QPoint>>("labels");
+    QTest::addColumn<QList<QPoint>>("boxes");
+    QTest::addColumn<QList<int>>("boxWidths");
+    QTest::addColumn<QSize>("panel");
+
+    const SelectLevelMetrics beside{{40, 15}, {100, 60}, osDefault};
+    const SelectLevelMetrics above{{40, 15}, {100, 60}, osTop};
+    QTest::newRow("one level beside its caption, vertical")
+        << int(dtVertical) << QList{beside} << QList<QPoint>{{3, 3}} << QList<QPoint>{{47, 3}} << QList{100}
+        << QSize(150, 68);
+    QTest::newRow("two levels beside their captions, vertical")
+        << int(dtVertical) << QList{beside, beside} << QList<QPoint>{{3, 3}, {3, 66}}
+        << QList<QPoint>{{47, 3}, {47, 66}} << QList{100, 100} << QSize(150, 131);
+    QTest::newRow("one level under its caption, vertical")
+        << int(dtVertical) << QList{above} << QList<QPoint>{{3, 3}} << QList<QPoint>{{3, 22}} << QList{100}
+        << QSize(107, 85);
+    QTest::newRow("two levels beside their captions, horizontal")
+        << int(dtHorizontal) << QList{beside, beside} << QList<QPoint>{{3, 3}, {148, 3}}
+        << QList<QPoint>{{47, 3}, {192, 3}} << QList{100, 100} << QSize(295, 66);
+    // total 121 - 4 - 1, plus 4 and the margins; 15 + 3 + 4 + 60 high plus the margins.
+    QTest::newRow("caption wider than its box, horizontal")
+        << int(dtHorizontal) << QList{SelectLevelMetrics{{120, 15}, {100, 60}, osTop}} << QList<QPoint>{{3, 3}}
+        << QList<QPoint>{{3, 22}} << QList{120} << QSize(126, 88);
+    QTest::newRow("caption narrower than its box, horizontal")
+        << int(dtHorizontal) << QList{above, beside} << QList<QPoint>{{3, 3}, {104, 3}}
+        << QList<QPoint>{{3, 22}, {148, 3}} << QList{100, 100} << QSize(251, 88);
+    QTest::newRow("mixed styles, vertical")
+        << int(dtVertical) << QList{above, beside} << QList<QPoint>{{3, 3}, {3, 83}}
+        << QList<QPoint>{{3, 22}, {47, 83}} << QList{100, 100} << QSize(150, 148);
+}
+
+void TestRadioSelect::layoutArithmetic()
+{
+    QFETCH(int, direction);
+    QFETCH(QList<SelectLevelMetrics>, levels);
+    QFETCH(QList<QPoint>, labels);
+    QFETCH(QList<QPoint>, boxes);
+    QFETCH(QList<int>, boxWidths);
+    QFETCH(QSize, panel);
+
+    const SelectLayout layout = Quillet::layoutRadioSelect(levels, TDirectionType(direction), 4, 1);
+    QCOMPARE(layout.levels.size(), levels.size());
+    for (int i = 0; i < levels.size(); ++i) {
+        QCOMPARE(layout.levels.at(i).label, labels.at(i));
+        QCOMPARE(layout.levels.at(i).box, boxes.at(i));
+        QCOMPARE(layout.levels.at(i).boxWidth, boxWidths.at(i));
+    }
+    QCOMPARE(layout.panel, panel);
+}
+
+void TestRadioSelect::layoutFromMeasuredSizes_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("style0");
+    QTest::addColumn<int>("style1");
+
+    QTest::newRow("vertical, beside") << int(dtVertical) << int(osDefault) << int(osDefault);
+    QTest::newRow("vertical, under") << int(dtVertical) << int(osTop) << int(osTop);
+    QTest::newRow("vertical, mixed") << int(dtVertical) << int(osTop) << int(osDefault);
+    QTest::newRow("horizontal, beside") << int(dtHorizontal) << int(osDefault) << int(osDefault);
+    QTest::newRow("horizontal, under") << int(dtHorizontal) << int(osTop) << int(osTop);
+}
+
+void TestRadioSelect::layoutFromMeasuredSizes()
+{
+    QFETCH(int, direction);
+    QFETCH(int, style0);
+    QFETCH(int, style1);
+
+    // The levels take the record's direction; the selector its own.
+    Fixture f(twoLevels(direction, style0, style1));
+    f.select->setDirectionType(TDirectionType(direction));
+    const int m = 3, C = Quillet::CAPTION_MARGIN, B = Quillet::BLOCK_SPACE;
+
+    QCOMPARE(int(f.box(0)->objectStyle()), style0);
+    QCOMPARE(int(f.box(1)->objectStyle()), style1);
+    QCOMPARE(int(f.box(1)->directionType()), direction);
+    // Each caption sized to its own text.
+    for (int i = 0; i < 2; ++i) {
+        QLabel probe(f.label(i)->text(), f.select);
+        probe.setFont(f.label(i)->font());
+        probe.adjustSize();
+        QCOMPARE(f.label(i)->size(), probe.size());
+    }
+
+    // The same arithmetic, written out for the sizes the widgets have.
+    int top = m, left = m, total = 0, width = 0, height = 0;
+    for (int i = 0; i < 2; ++i) {
+        const QRect label = f.label(i)->geometry();
+        const QRect box = f.box(i)->geometry();
+        const bool beside = (i == 0 ? style0 : style1) == osDefault;
+        if (direction == dtVertical) {
+            QCOMPARE(label.topLeft(), QPoint(m, top));
+            QCOMPARE(box.topLeft(), beside ? QPoint(label.width() + m + C, top) : QPoint(m, top + label.height() + C));
+            total += beside ? box.height() + B + 2 : label.height() + B + C + box.height();
+            top = total + m;
+            width = std::max(width, beside ? m + label.width() + C + box.width() + m
+                                           : m + C + std::max(label.width(), box.width()));
+        } else {
+            QCOMPARE(label.topLeft(), QPoint(left, m));
+            QCOMPARE(box.topLeft(), beside ? QPoint(left + label.width() + C, m) : QPoint(left, label.height() + C + m));
+            total += beside ? label.width() + B + C + box.width() : box.width() + B;
+            height = std::max(height, beside ? box.height() : label.height() + m + C + box.height());
+            left = total + m;
+        }
+    }
+    const QSize panel = direction == dtVertical ? QSize(width, total - B + 2 * m) : QSize(total - B + 2 * m, height + 2 * m);
+    QCOMPARE(f.select->size(), panel);
+    // Its size is fixed until the next layout pass.
+    QCOMPARE(f.select->minimumSize(), panel);
+    QCOMPARE(f.select->maximumSize(), panel);
+    f.select->resize(panel + QSize(30, 30));
+    QCOMPARE(f.select->size(), panel);
+}
+
+void TestRadioSelect::wideCaptionWidensItsBox()
+{
+    Fixture f(twoLevels(1, 1, 1, u"とても長い見出しの文字列ですとても長い見出し"_qs));
+    f.select->setDirectionType(dtHorizontal);
+    // The choices are short, the level caption long.
+    QVERIFY(f.label(1)->width() > f.choice(1, 1).captionLabel->x() + f.choice(1, 1).captionLabel->width() + 10);
+    QCOMPARE(f.box(1)->width(), f.label(1)->width());
+    QCOMPARE(f.box(1)->x(), f.label(1)->x());
+}
+
+void TestRadioSelect::newSelector()
+{
+    TRadioSelect select;
+    QCOMPARE(select.getCount(), 1);
+    QCOMPARE(select.GetLevelCount(), 1);
+    CRadioBoxUnit *unit = select.getItem(0);
+    QVERIFY(unit);
+    QCOMPARE(unit->captionLabel->text(), QString());
+    QCOMPARE(unit->radioBox->getCount(), 0);
+    QCOMPARE(unit->radioBox->level, 0);
+    QCOMPARE(select.getItem(1), nullptr);
+    QCOMPARE(select.getItem(-1), nullptr);
+    // The box size defaults are the first caption's size when it was made.
+    QCOMPARE(select.boxHeight(), unit->captionLabel->height());
+    QCOMPARE(select.boxWidth(), unit->captionLabel->width());
+
+    QCOMPARE(select.itemIndexText, QString());
+    QCOMPARE(select.inputVal, QString());
+    QCOMPARE(select.inputMode, 0);
+    QCOMPARE(select.inputIndex, -1);
+    QCOMPARE(select.levelSet, -1);
+    QCOMPARE(select.GetGUIValues(), QString(25, u','));
+    QCOMPARE(select.bevelInner(), Quillet::TBevelCut::bvNone);
+    QCOMPARE(select.bevelOuter(), Quillet::TBevelCut::bvNone);
+    QVERIFY(!select.tabStop());
+    QVERIFY(select.treeView());
+    QVERIFY(!select.treeView()->isVisibleTo(&select));
+    QCOMPARE(select.GetCombiCount(), 0);
+
+    // Walking the levels with the cursor.
+    int walked = 0;
+    for (select.begin(); !select.isEnd(); select.next()) {
+        QCOMPARE(select.getItem(), unit);
+        ++walked;
+    }
+    QCOMPARE(walked, 1);
+
+    select.clear();
+    QCOMPARE(select.getCount(), 0);
+    // A layout pass never leaves the panel empty.
+    select.setRadioSelectObjects();
+    QCOMPARE(select.getCount(), 1);
+}
+
+void TestRadioSelect::loadedWithoutText()
+{
+    TRadioSelect select;
+    select.setBoxHeight(44);
+    select.setBoxWidth(210);
+    // The writers only store.
+    QVERIFY(select.getItem(0)->radioBox->size() != QSize(210, 44));
+    select.Loaded();
+    QCOMPARE(select.getItem(0)->radioBox->size(), QSize(210, 44));
+
+    // A form that filled the text in place builds from it.
+    select.itemList() = materials();
+    select.Loaded();
+    QCOMPARE(select.getCount(), 3);
+    QCOMPARE(select.getItem(1)->radioBox->items(), lines({u"杉", u"檜", u"松"}));
+}
+
+void TestRadioSelect::buildsLevelsFromText()
+{
+    TRadioSelect select;
+    QSignalSpy picks(&select, &TRadioSelect::clicked);
+    select.setItems(materials());
+    QCOMPARE(select.getCount(), 3);
+    QCOMPARE(picks.count(), 0);
+
+    const QStringList captions = lines({u"区分", u"種類", u"寸法"});
+    const QList<QStringList> items{lines({u"木材", u"金属", u"樹脂", u"その他"}), lines({u"杉", u"檜", u"松"}),
+                                   lines({u"小", u"中", u"大"})};
+    for (int i = 0; i < 3; ++i) {
+        TRadioBox *box = select.getItem(i)->radioBox;
+        QCOMPARE(select.getItem(i)->captionLabel->text(), captions.at(i));
+        QCOMPARE(box->level, i);
+        QCOMPARE(box->items(), items.at(i));
+        QCOMPARE(box->itemIndex, 0);
+        QCOMPARE(box->levelTermination, i == 2);
+        QCOMPARE(box->objectStyle(), osDefault);
+        QVERIFY(!box->noEventMode());
+    }
+    // Not refreshed by a build.
+    QCOMPARE(select.itemIndexText, QString());
+    // Level 0 chosen: the selector is reached with Tab.
+    QVERIFY(select.tabStop());
+
+    // A structure text given as one text with line breaks reads the same.
+    select.setItems({materials().join(u"\r\n"_qs)});
+    QCOMPARE(select.items(), materials());
+    QCOMPARE(select.getCount(), 3);
+}
+
+void TestRadioSelect::syntaxErrorLeavesThePlaceholder()
+{
+    TRadioSelect select;
+    select.setItems(materials());
+    select.setItems({u"<attr>"_qs, u"<lv0 bcpt = \"x\">"_qs, u"</attr>"_qs});
+    QCOMPARE(m_boxes.records().size(), 1);
+    QCOMPARE(m_boxes.records().first().caption, u"構文エラー"_qs);
+    QCOMPARE(select.getCount(), 1);
+    QCOMPARE(select.getItem(0)->radioBox->getCount(), 0);
+    QCOMPARE(select.getItem(0)->captionLabel->text(), QString());
+}
+
+void TestRadioSelect::clicksRefillTheLevelsBelow()
+{
+    Fixture f;
+    QPointer<QRadioButton> level0Button = f.choice(0, 0).radioBtn;
+
+    // A pick in level 1 refills level 2 only.
+    f.clickRadio(1, 2);
+    QCOMPARE(f.indexes(), (QList{0, 2, 0}));
+    QCOMPARE(f.captions(0), lines({u"木材", u"金属", u"樹脂", u"その他"}));
+    QCOMPARE(f.captions(1), lines({u"杉", u"檜", u"松"}));
+    QCOMPARE(f.captions(2), lines({u"小"}));
+    QCOMPARE(f.select->itemIndexText, u"0,2,0"_qs);
+    QCOMPARE(f.choice(0, 0).radioBtn, level0Button.data());
+
+    // A caption click in level 0: both levels below hold the new parent's children.
+    f.clickCaption(0, 2);
+    QCOMPARE(f.captions(1), lines({u"PVC"}));
+    QCOMPARE(f.captions(2), lines({u"標準"}));
+    QCOMPARE(f.indexes(), (QList{2, 0, 0}));
+    QCOMPARE(f.select->itemIndexText, u"2,0,0"_qs);
+    QVERIFY(f.choice(1, 0).radioBtn->isChecked());
+    QVERIFY(f.choice(2, 0).radioBtn->isChecked());
+
+    // Every choice on show belongs to the current parent and lies inside its box.
+    for (int level = 0; level < 3; ++level) {
+        TRadioBox *box = f.box(level);
+        QCOMPARE(box->getCount(), box->items().size());
+        for (int i = 0; i < box->getCount(); ++i)
+            QVERIFY(box->rect().contains(f.choice(level, i).captionLabel->geometry()));
+    }
+    // The layout followed the new contents.
+    QVERIFY(f.select->geometry().contains(f.box(2)->geometry().translated(f.select->pos())));
+}
+
+void TestRadioSelect::positionsKeptWhereTheyExist_data()
+{
+    QTest::addColumn<int>("level1");
+    QTest::addColumn<int>("level2");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QList<int>>("expected");
+
+    // 金属 has two children, 銅 three.
+    QTest::newRow("position 1 exists under 金属, so does 1 under 銅") << 1 << 1 << 1 << QList{1, 1, 1};
+    QTest::newRow("position 2 does not exist under 金属") << 2 << 0 << 1 << QList{1, 1, 0};
+    QTest::newRow("position 2 exists under 銅") << 0 << 2 << 1 << QList{1, 1, 2};
+    QTest::newRow("樹脂 has one child and one grandchild") << 1 << 1 << 2 << QList{2, 0, 0};
+}
+
+void TestRadioSelect::positionsKeptWhereTheyExist()
+{
+    QFETCH(int, level1);
+    QFETCH(int, level2);
+    QFETCH(int, pick);
+    QFETCH(QList<int>, expected);
+
+    Fixture f;
+    f.clickRadio(1, level1);
+    f.clickRadio(2, level2);
+    QCOMPARE(f.indexes(), (QList{0, level1, level2}));
+    f.clickRadio(0, pick);
+    QCOMPARE(f.indexes(), expected);
+}
+
+void TestRadioSelect::unavailableChoicesSkipped()
+{
+    Fixture f;
+    // 金属's first child is unavailable: shown disabled, and position 0 gives
+    // way to the first available child, whose children fill level 2.
+    f.clickRadio(0, 1);
+    QCOMPARE(f.captions(1), lines({u"鉄", u"銅"}));
+    QVERIFY(!f.choice(1, 0).radioBtn->isEnabled());
+    QVERIFY(!f.choice(1, 0).captionLabel->isEnabled());
+    QCOMPARE(f.indexes(), (QList{1, 1, 0}));
+    QCOMPARE(f.captions(2), lines({u"厚", u"薄", u"箔"}));
+
+    // Clicking the unavailable choice picks nothing; the click lands on its
+    // box, as on a panel.
+    f.clickRadio(2, 2);
+    f.clickCaption(1, 0);
+    f.clickRadio(1, 0);
+    QCOMPARE(f.indexes(), (QList{1, 1, 2}));
+    QVERIFY(!f.choice(1, 0).radioBtn->isChecked());
+    QCOMPARE(f.captions(2), lines({u"厚", u"薄", u"箔"}));
+    QCOMPARE(f.select->itemIndexText, u"1,1,2"_qs);
+
+    // Back to 木材: level 1 keeps position 1 (檜), whose children fill level 2.
+    f.clickRadio(0, 0);
+    QCOMPARE(f.indexes(), (QList{0, 1, 0}));
+    QVERIFY(f.choice(1, 0).radioBtn->isEnabled());
+    QVERIFY(f.choice(1, 0).captionLabel->isEnabled());
+    QCOMPARE(f.captions(2), lines({u"小", u"特注"}));
+}
+
+void TestRadioSelect::levelWithoutChildrenIsEmptied()
+{
+    Fixture f;
+    f.clickRadio(0, 3);
+    // No choices of the former parent stay on show; the empty levels hold no selection.
+    QCOMPARE(f.box(1)->getCount(), 0);
+    QCOMPARE(f.box(2)->getCount(), 0);
+    QCOMPARE(f.captions(1), QStringList());
+    QCOMPARE(f.select->itemIndexText, u"3,-1,-1"_qs);
+    QCOMPARE(f.select->GetGUISelectedItem(1), QString());
+
+    // A parent with children fills them again from position 0.
+    f.clickRadio(0, 0);
+    QCOMPARE(f.indexes(), (QList{0, 0, 0}));
+    QCOMPARE(f.captions(1), lines({u"杉", u"檜", u"松"}));
+    QCOMPARE(f.captions(2), lines({u"小", u"中", u"大"}));
+
+    // A first top node without children leaves the level below empty until
+    // another is picked.
+    Fixture g(lines({u"<attr>", u"<lv0 bcpt=\"a\">", u"<lv1 bcpt=\"b\">", u"</attr>", u"<rg0 cap=\"葉\">",
+                     u"</rg0>", u"<rg0 cap=\"枝\">", u"<rg1 cap=\"x\">", u"</rg1>", u"<rg1 cap=\"y\">",
+                     u"</rg1>", u"</rg0>"}));
+    QCOMPARE(g.box(1)->getCount(), 0);
+    QCOMPARE(g.box(1)->itemIndex, -1);
+    g.clickRadio(0, 1);
+    QCOMPARE(g.captions(1), lines({u"x", u"y"}));
+    QCOMPARE(g.select->itemIndexText, u"1,0"_qs);
+}
+
+void TestRadioSelect::directInputReported()
+{
+    Fixture f;
+    QSignalSpy values(f.select, &TRadioSelect::doubleClicked);
+    f.clickRadio(1, 1);
+    QCOMPARE(f.captions(2), lines({u"小", u"特注"}));
+    Quillet::TMultipulEdit *edit = f.choice(2, 1).inputValEdit;
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), u"120"_qs);
+    QCOMPARE(f.choice(2, 1).unitLabel->text(), u"mm"_qs);
+    QCOMPARE(edit->inputStyle(), TGUIComInf::idInteger);
+    QVERIFY(!edit->isEnabled());
+    QCOMPARE(f.select->inputMode, 0);
+
+    // Picking the direct-input choice of the last level.
+    f.clickRadio(2, 1);
+    QCOMPARE(f.select->inputMode, 1);
+    QCOMPARE(f.select->inputIndex, 1);
+    QCOMPARE(f.select->inputVal, u"120"_qs);
+    QVERIFY(values.count() > 0);
+    QVERIFY(edit->isEnabled());
+    QVERIFY(edit->hasFocus());
+
+    values.clear();
+    QTest::keyClicks(edit, "5");
+    QCOMPARE(f.select->inputVal, u"1205"_qs);
+    QCOMPARE(values.count(), 1);
+    // The numeric rules still apply in the selector.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(f.select->inputVal, u"120"_qs);
+
+    // Any other pick in the last level ends direct input.
+    f.clickCaption(2, 0);
+    QCOMPARE(f.select->inputMode, 0);
+    QVERIFY(!edit->isEnabled());
+
+    // Written from the program: the last level's edit takes the value.
+    f.clickRadio(2, 1);
+    f.select->setInputVal(u"77"_qs);
+    QCOMPARE(edit->text(), u"77"_qs);
+    QCOMPARE(f.select->inputVal, u"77"_qs);
+    f.select->setInputIndex(0);
+    QCOMPARE(f.select->inputIndex, 0);
+    QCOMPARE(f.box(2)->inputIndex, 0);
+    f.select->setInputMode(5);
+    QCOMPARE(f.select->inputMode, 5);
+
+    // A pick in an upper level leaves inputMode alone.
+    f.select->setInputMode(1);
+    f.clickRadio(1, 0);
+    QCOMPARE(f.select->inputMode, 1);
+}
+
+void TestRadioSelect::oneEventPerPick()
+{
+    Fixture f;
+    QSignalSpy picks(f.select, &TRadioSelect::clicked);
+    QList<QSignalSpy *> boxSpies;
+    for (int i = 0; i < 3; ++i)
+        boxSpies << new QSignalSpy(f.box(i), &TRadioBox::clicked);
+
+    f.clickRadio(0, 1);
+    QCOMPARE(picks.count(), 1);
+    // The levels below changed from code: they raised nothing.
+    QCOMPARE(boxSpies.at(1)->count(), 0);
+    QCOMPARE(boxSpies.at(2)->count(), 0);
+
+    f.clickCaption(2, 2);
+    QCOMPARE(picks.count(), 2);
+    // The choice already picked gives no event.
+    f.clickRadio(2, 2);
+    f.clickCaption(2, 2);
+    QCOMPARE(picks.count(), 2);
+
+    // A new structure text and the fills raise nothing.
+    f.select->setItems(materials());
+    f.select->setLevelItems();
+    QCOMPARE(picks.count(), 2);
+    qDeleteAll(boxSpies);
+}
+
+void TestRadioSelect::enterShowsTheFocusFrames()
+{
+    Fixture f;
+    auto *outside = new QLineEdit(&f.window);
+    outside->move(0, 650);
+    outside->show();
+    outside->setFocus();
+    QVERIFY(outside->hasFocus());
+    // Leaving hides nothing; hidden here to see them come back.
+    for (int i = 0; i < 3; ++i) {
+        f.box(i)->ViewFocusRect(false);
+        QVERIFY(!f.box(i)->focusFrameWidget()->isVisible());
+    }
+
+    f.select->setFocus();
+    QVERIFY(f.select->hasFocus());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(f.box(i)->focusFrameWidget()->isVisible());
+
+    // A handler of its own replaces the frames on entry.
+    int entered = 0, left = 0;
+    f.select->OnEnter = [&entered](QObject *) { ++entered; };
+    f.select->OnExit = [&left](QObject *) { ++left; };
+    outside->setFocus();
+    QCOMPARE(left, 1);
+    for (int i = 0; i < 3; ++i)
+        f.box(i)->ViewFocusRect(false);
+    f.select->setFocus();
+    QCOMPARE(entered, 1);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!f.box(i)->focusFrameWidget()->isVisible());
+    // Moving inside the selector is no entry.
+    f.clickRadio(1, 1);
+    QCOMPARE(entered, 1);
+    QCOMPARE(left, 1);
+}
+
+void TestRadioSelect::writersRelayToLevels()
+{
+    Fixture f;
+    const QSize before = f.select->size();
+    f.select->setFontSize(14);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(f.box(i)->fontSize(), 14);
+        QCOMPARE(f.label(i)->font().pointSize(), 14);
+    }
+    QCOMPARE(f.select->font().pointSize(), 14);
+    QVERIFY(f.select->size().height() > before.height());
+
+    // Bold reaches the boxes, not the level captions.
+    f.select->setFontBold(true);
+    QVERIFY(f.box(1)->fontBold());
+    QVERIFY(f.select->font().bold());
+    QVERIFY(!f.label(1)->font().bold());
+
+    f.select->setFontColor(Qt::darkBlue);
+    QCOMPARE(f.box(2)->fontColor(), QColor(Qt::darkBlue));
+    QCOMPARE(f.label(2)->palette().color(QPalette::WindowText), QColor(Qt::darkBlue));
+
+    f.select->setVSpace(9);
+    f.select->setHSpace(8);
+    f.select->setInterval(7);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(f.box(i)->vSpace(), 9);
+        QCOMPARE(f.box(i)->hSpace(), 8);
+        QCOMPARE(f.box(i)->interval(), 7);
+    }
+
+    // Margins move the boxes.
+    const int boxLeft = f.box(0)->x();
+    f.select->setCapMargin(20);
+    QCOMPARE(f.box(0)->x(), boxLeft + 16);
+    const int secondTop = f.box(1)->y();
+    f.select->setBlockSpace(11);
+    QCOMPARE(f.box(1)->y(), secondTop + 10);
+
+    // Stored only; the selection colour shows from the next pick on.
+    f.select->setSelectFontColor(Qt::red);
+    QCOMPARE(f.box(1)->selectFontColor(), QColor(Qt::red));
+    f.clickRadio(1, 2);
+    QCOMPARE(f.choice(1, 2).captionLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // Levels made by a new text keep their own settings until a pick applies the selector's.
+    f.select->setItems(materials());
+    QCOMPARE(f.box(1)->vSpace(), Quillet::VERTICAL_SPACE);
+    f.clickRadio(1, 1);
+    QCOMPARE(f.box(1)->vSpace(), 9);
+    QCOMPARE(f.box(2)->fontSize(), 14);
+    QVERIFY(f.box(0)->fontBold());
+
+    // The caption writer clears on every layout pass.
+    f.select->setCaption(u"Panel"_qs);
+    f.select->setCapMargin(4);
+    QCOMPARE(f.select->caption(), QString());
+}
+
+void TestRadioSelect::panelStyles_data()
+{
+    using B = Quillet::TBevelCut;
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<int>("outer");
+
+    QTest::newRow("psNormal") << int(TGUIComInf::psNormal) << int(B::bvNone) << int(B::bvNone);
+    QTest::newRow("psRaised") << int(TGUIComInf::psRaised) << int(B::bvRaised) << int(B::bvNone);
+    QTest::newRow("psLowered") << int(TGUIComInf::psLowered) << int(B::bvLowered) << int(B::bvNone);
+    QTest::newRow("psRaisedRaised") << int(TGUIComInf::psRaisedRaised) << int(B::bvRaised) << int(B::bvRaised);
+    QTest::newRow("psRaisedLowered") << int(TGUIComInf::psRaisedLowered) << int(B::bvRaised) << int(B::bvLowered);
+    QTest::newRow("psLoweredRaised") << int(TGUIComInf::psLoweredRaised) << int(B::bvLowered) << int(B::bvRaised);
+    QTest::newRow("no such style") << 9 << int(B::bvNone) << int(B::bvNone);
+}
+
+void TestRadioSelect::panelStyles()
+{
+    QFETCH(int, style);
+    QFETCH(int, inner);
+    QFETCH(int, outer);
+
+    TRadioSelect select;
+    select.setItems(materials());
+    select.setPanelStyle(TPanelStyle(style));
+    QCOMPARE(int(select.bevelInner()), inner);
+    QCOMPARE(int(select.bevelOuter()), outer);
+    QCOMPARE(Quillet::panelBevels(style), (Quillet::PanelBevels{Quillet::TBevelCut(inner), Quillet::TBevelCut(outer)}));
+
+    // The outer bevel lies on the panel's edge: its top-left pixel is lit or shaded.
+    const QImage image = select.grab().toImage();
+    const QColor corner = image.pixelColor(0, 0);
+    const QColor face = select.palette().color(QPalette::Window);
+    QCOMPARE(corner != face, outer != int(Quillet::TBevelCut::bvNone) || inner != int(Quillet::TBevelCut::bvNone));
+}
+
+void TestRadioSelect::maxCaptionWidthReference()
+{
+    const QStringList text = lines({u"<attr>", u"<lv0 bcpt=\"区分\">", u"<lv1 bcpt=\"種類\">", u"</attr>", u"<comm>",
+                                    u"<comvl mcwm=1>", u"</comm>", u"<rg0 cap=\"甲\">", u"<rg1 cap=\"ab\">",
+                                    u"<drtinp inpunit=\"cm\">", u"</rg1>", u"<rg1 cap=\"abcde\">", u"</rg1>",
+                                    u"</rg0>", u"<rg0 cap=\"乙乙\">", u"<rg1 cap=\"vwxyz\">",
+                                    u"<drtinp inpunit=\"ｍｍ２\">", u"</rg1>", u"</rg0>"});
+    Fixture f(text);
+    // All level-1 nodes count, whichever parent is picked; ties keep the first.
+    QCOMPARE(f.box(1)->refCaption(), u"abcde"_qs);
+    QCOMPARE(f.box(1)->refUnit(), u"ｍｍ２"_qs);
+    QVERIFY(f.box(1)->maxCapWidthMode());
+    QCOMPARE(f.box(0)->refCaption(), u"乙乙"_qs);
+    f.clickRadio(0, 1);
+    QCOMPARE(f.box(1)->refCaption(), u"abcde"_qs);
+
+    // Without the mode nothing is prepared.
+    Fixture g(materials());
+    QVERIFY(!g.box(1)->maxCapWidthMode());
+    QCOMPARE(g.box(1)->refCaption(), QString());
+}
+
+void TestRadioSelect::setItemIndex_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("one entry per level") << u"1,1,2"_qs << QList{1, 1, 2} << u"1,1,2"_qs;
+    QTest::newRow("blanks separate entries") << u"0 2 0"_qs << QList{0, 2, 0} << u"0,2,0"_qs;
+    QTest::newRow("quoted entries") << u"\"0\",\"1\",1"_qs << QList{0, 1, 1} << u"0,1,1"_qs;
+    QTest::newRow("too few entries: position 0 everywhere") << u"1,0"_qs << QList{0, 0, 0} << u"0,0,0"_qs;
+    QTest::newRow("too many entries: position 0 everywhere") << u"1,1,1,1"_qs << QList{0, 0, 0} << u"0,0,0"_qs;
+    QTest::newRow("empty text: position 0 everywhere") << QString() << QList{0, 0, 0} << u"0,0,0"_qs;
+    QTest::newRow("no number: no selection") << u"1,x,0"_qs << QList{1, -1, 0} << u"1,-1,0"_qs;
+    QTest::newRow("out of range reads back what the boxes hold") << u"2,1,0"_qs << QList{2, 0, 0} << u"2,0,0"_qs;
+    QTest::newRow("unavailable gives way") << u"1,0,2"_qs << QList{1, 1, 2} << u"1,1,2"_qs;
+}
+
+void TestRadioSelect::setItemIndex()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    QFETCH(QString, readBack);
+
+    Fixture f;
+    f.clickRadio(1, 1);
+    f.clickRadio(2, 1);
+    const QList<int> start{0, 1, 1};
+    QCOMPARE(f.indexes(), start);
+    QSignalSpy picks(f.select, &TRadioSelect::clicked);
+    f.select->setItemIndex(text);
+    QCOMPARE(f.indexes(), expected);
+    QCOMPARE(f.select->itemIndexText, readBack);
+    // Each level whose selection changed ran the pick handling, refilling the levels below.
+    if (expected.first() == 1 && expected.at(1) >= 0)
+        QCOMPARE(f.captions(2), lines({u"厚", u"薄", u"箔"}));
+    QCOMPARE(picks.count() > 0, expected != start);
+}
+
+void TestRadioSelect::valuesOfTheSelectedNode()
+{
+    Fixture f;
+    f.select->setLevelSet(2);
+    QCOMPARE(f.select->levelSet, 2);
+    QCOMPARE(f.select->GetGUIValues(), u"s,10"_qs + QString(24, u','));
+    f.select->setLevelSet(0);
+    QCOMPARE(f.select->GetGUIValues(), u"wood,1"_qs + QString(24, u','));
+
+    f.select->setItemIndex(u"1,1,2"_qs);
+    f.select->setLevelSet(2);
+    QCOMPARE(f.select->GetGUIValues(), u"foil,,x"_qs + QString(23, u','));
+    // A pick does not reload them.
+    f.clickRadio(2, 0);
+    QCOMPARE(f.select->GetGUIValues(), u"foil,,x"_qs + QString(23, u','));
+
+    // Outside the levels: stored, and every value empty.
+    for (int level : {-1, 3, 99}) {
+        f.select->setLevelSet(level);
+        QCOMPARE(f.select->levelSet, level);
+        QCOMPARE(f.select->GetGUIValues(), QString(25, u','));
+    }
+    // A broken chain: no node, no values.
+    f.clickRadio(0, 3);
+    f.select->setLevelSet(2);
+    QCOMPARE(f.select->GetGUIValues(), QString(25, u','));
+}
+
+void TestRadioSelect::guiValuesCommaText()
+{
+    TRadioSelect select;
+    QCOMPARE(select.GetGUIValues(), QString(25, u','));
+    select.setValB(u"x,y"_qs);
+    QCOMPARE(select.GetGUIValues(), u",\"x,y\""_qs + QString(24, u','));
+    select.setValA(u"say \"a b\""_qs);
+    select.setValZ(u"末尾"_qs);
+    select.setValM(u"m"_qs);
+    QCOMPARE(select.GetGUIValues(),
+             u"\"say \"\"a b\"\"\",\"x,y\""_qs + QString(11, u',') + u"m"_qs + QString(13, u',') + u"末尾"_qs);
+    // The writers only store: loading a level replaces all 26.
+    select.setLevelSet(0);
+    QCOMPARE(select.GetGUIValues(), QString(25, u','));
+}
+
+void TestRadioSelect::captionsAndSelectedItems()
+{
+    Fixture f;
+    f.clickRadio(1, 1);
+    QCOMPARE(f.select->GetGUICaption(0), u"区分"_qs);
+    QCOMPARE(f.select->GetGUICaption(2), u"寸法"_qs);
+    QCOMPARE(f.select->GetGUICaption(3), QString());
+    QCOMPARE(f.select->GetGUISelectedItem(0), u"木材"_qs);
+    QCOMPARE(f.select->GetGUISelectedItem(1), u"檜"_qs);
+    QCOMPARE(f.select->GetGUISelectedItem(3), QString());
+    QCOMPARE(f.select->GetGUISelectedItem(unsigned(-1)), QString());
+    f.box(1)->setItemIndex(-1);
+    QCOMPARE(f.select->GetGUISelectedItem(1), QString());
+}
+
+void TestRadioSelect::setItemsIfNotEquals()
+{
+    Fixture f;
+    f.clickRadio(1, 2);
+    QPointer<TRadioBox> box = f.box(1);
+    QCOMPARE(f.select->setItemsIfNotEquals(materials()), false);
+    QCOMPARE(f.box(1), box.data());
+    QCOMPARE(f.indexes(), (QList{0, 2, 0}));
+
+    QStringList other = materials();
+    other.replace(other.indexOf(u"  <rg1 cap=\"松\">"_qs), u"  <rg1 cap=\"楓\">"_qs);
+    QCOMPARE(f.select->setItemsIfNotEquals(other), true);
+    QVERIFY(f.box(1) != box.data());
+    QCOMPARE(f.captions(1), lines({u"杉", u"檜", u"楓"}));
+    QCOMPARE(f.indexes(), (QList{0, 0, 0}));
+
+    // Without levels the same text still builds them.
+    f.select->clear();
+    QCOMPARE(f.select->setItemsIfNotEquals(other), false);
+    QCOMPARE(f.select->getCount(), 3);
+    QCOMPARE(f.captions(1), lines({u"杉", u"檜", u"楓"}));
+}
+
+void TestRadioSelect::selectionPaths()
+{
+    Fixture f;
+    const QStringList expected{u"0,0,0"_qs, u"0,0,1"_qs, u"0,0,2"_qs, u"0,1,0"_qs, u"0,1,1"_qs, u"0,2,0"_qs,
+                               u"1,1,0"_qs, u"1,1,1"_qs, u"1,1,2"_qs, u"2,0,0"_qs, u"3"_qs};
+    QCOMPARE(f.select->GetCombiCount(), expected.size());
+    QStringList walked;
+    for (f.select->BeginCombiList(); !f.select->IsEndCombiList(); f.select->NextCombiList())
+        walked << f.select->GetCombiList();
+    QCOMPARE(walked, expected);
+    QCOMPARE(f.select->GetCombiList(6), u"1,1,0"_qs);
+    QCOMPARE(f.select->GetCombiList(-1), QString());
+    QCOMPARE(f.select->GetCombiList(f.select->GetCombiCount()), QString());
+
+    // Every path can be set and reads back unchanged (the leaf path of a top
+    // node without children as far as the levels go).
+    for (const QString &path : expected) {
+        if (path.count(u',') != 2)
+            continue;
+        f.select->setItemIndex(path);
+        QCOMPARE(f.select->itemIndexText, path);
+    }
+}
+
+void TestRadioSelect::publishedProperties()
+{
+    TRadioSelect select;
+    QCOMPARE(select.property("GUIFontSize").toInt(), 9);
+    QCOMPARE(select.property("GUIFontColor").value<QColor>(), QColor(Qt::black));
+    QCOMPARE(select.property("GUIFontName").toString(), u"ＭＳ Ｐゴシック"_qs);
+    for (const char *flag : {"GUIFontBold", "GUIFontItalic", "GUIFontUnderline", "GUIFontStrikeOut"})
+        QCOMPARE(select.property(flag).toBool(), false);
+    QCOMPARE(select.property("GUIDirectionType").value<TDirectionType>(), dtVertical);
+    QCOMPARE(select.property("GUIItems").toStringList(), QStringList());
+    QCOMPARE(select.property("GUIPanelStyle").value<TPanelStyle>(), TGUIComInf::psNormal);
+    QCOMPARE(select.property("GUIVSpace").toInt(), 5);
+    QCOMPARE(select.property("GUIHSpace").toInt(), 5);
+    QCOMPARE(select.property("GUIInterval").toInt(), 3);
+    QCOMPARE(select.property("GUICapMargin").toInt(), 4);
+    QCOMPARE(select.property("GUIBlockSpace").toInt(), 1);
+    QCOMPARE(select.property("GUISelectFontColor").value<QColor>(), select.palette().color(QPalette::WindowText));
+    QCOMPARE(select.property("GUIBoxHeight").toInt(), select.boxHeight());
+    QCOMPARE(select.property("GUIBoxWidth").toInt(), select.boxWidth());
+
+    QVERIFY(select.setProperty("GUIItems", materials()));
+    QCOMPARE(select.getCount(), 3);
+    QVERIFY(select.setProperty("GUIDirectionType", QVariant::fromValue(dtHorizontal)));
+    QCOMPARE(select.getItem(1)->captionLabel->y(), select.getItem(0)->captionLabel->y());
+    QVERIFY(select.setProperty("GUIPanelStyle", QVariant::fromValue(TGUIComInf::psRaisedLowered)));
+    QCOMPARE(select.bevelInner(), Quillet::TBevelCut::bvRaised);
+    QCOMPARE(select.bevelOuter(), Quillet::TBevelCut::bvLowered);
+}
+
+void TestRadioSelect::registersOnPalette()
+{
+    Radioselect::Register();
+    const auto page = Quillet::PalettePage(u"Quillet"_qs);
+    const auto it = std::find_if(page.begin(), page.end(),
+                                 [](const auto &entry) { return entry.className == u"Quillet::TRadioSelect"_qs; });
+    QVERIFY(it != page.end());
+    QWidget parent;
+    QVERIFY(qobject_cast<TRadioSelect *>(it->create(&parent)));
+}
+
+void TestRadioSelect::screenshot()
+{
+    if (QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        QSKIP("No font with Japanese glyphs is installed");
+    QStringList text = materials();
+    text.replace(text.indexOf(u"<lv1 bdt=0 bcpt=\"種類\" bos=0>"_qs), u"<lv1 bdt=1 bcpt=\"種類\" bos=1>"_qs);
+    Fixture f(text);
+    f.window.setFont(Quillet::defaultFont());
+    f.select->setPanelStyle(TGUIComInf::psRaisedLowered);
+    f.select->setSelectFontColor(QColor(0, 0, 192));
+    f.clickRadio(1, 1);
+    f.clickCaption(2, 1);
+    QCOMPARE(f.select->inputMode, 1);
+
+    const QImage image = f.select->grab().toImage();
+    QVERIFY(!image.isNull());
+    // The level captions hold dark pixels: the glyphs were drawn.
+    const QRect caption = f.label(2)->geometry();
+    int dark = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+        for (int x = caption.left(); x <= caption.right(); ++x)
+            if (qGray(image.pixel(x * image.width() / f.select->width(), y * image.height() / f.select->height())) < 128)
+                ++dark;
+    QVERIFY2(dark > 10, "captions rendered blank");
+
+    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = QDir(dir).absoluteFilePath(u"radioselect.png"_qs);
+    QVERIFY(image.save(path));
+    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+}
+
+QTEST_MAIN(TestRadioSelect)
+#include "tst_radioselect.moc"
