@@ -1,6 +1,8 @@
 // Reads generated structure texts of growing size and lists their paths.
 // Reading must stay linear in the number of lines: the time per node printed
-// for each size should stay flat.
+// for each size should stay flat. Each read is set against its floor, the same
+// tree built as bare tree-view items from captions known beforehand (no text
+// read, no records); the ratio of the two should stay at 2 or below.
 
 #include "controls/Cstructformatmanager.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -60,8 +63,60 @@ QStringList deepText(int nodes, int &made)
 struct Timing {
     double readMs = 1e300;
     double listMs = 1e300;
+    double bareMs = 1e300;
     int paths = 0;
 };
+
+// A tree as (depth, caption) in the tree's own order.
+struct ShapeNode {
+    int depth;
+    QString caption;
+};
+
+QList<ShapeNode> treeShape(const QTreeWidget &view)
+{
+    QList<ShapeNode> shape;
+    std::vector<std::pair<QTreeWidgetItem *, int>> stack;
+    for (int i = view.topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(view.topLevelItem(i), 0);
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        shape.append({depth, node->text(0)});
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(node->child(i), depth + 1);
+    }
+    return shape;
+}
+
+// The floor: the same nodes as bare items, each top node filled while
+// detached and then added, as the reader adds them.
+double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape)
+{
+    // Emptied outside the timing, the way a manager's destruction empties it.
+    { CStructFormatManager cleaner(&view); }
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<QTreeWidgetItem *> open;
+    QTreeWidgetItem *top = nullptr;
+    for (const ShapeNode &node : shape) {
+        open.resize(node.depth);
+        QTreeWidgetItem *item;
+        if (node.depth == 0) {
+            if (top)
+                view.addTopLevelItem(top);
+            item = top = new QTreeWidgetItem(QStringList{node.caption});
+        } else {
+            item = new QTreeWidgetItem(open.back(), QStringList{node.caption});
+        }
+        open.push_back(item);
+    }
+    if (top)
+        view.addTopLevelItem(top);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    { CStructFormatManager cleaner(&view); }
+    return ms;
+}
 
 Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
 {
@@ -83,20 +138,23 @@ Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
         best.readMs = std::min(best.readMs, read);
         best.listMs = std::min(best.listMs, list);
         best.paths = int(paths.size());
+        const QList<ShapeNode> shape = treeShape(view);
+        best.bareMs = std::min(best.bareMs, buildBare(view, shape));
     }
     return best;
 }
 
 void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &view)
 {
-    std::printf("%-5s %9s %9s %9s %11s %11s %13s %13s\n", "shape", "nodes", "lines", "paths", "read ms",
-                "list ms", "read us/node", "read us/line");
+    std::printf("%-5s %9s %9s %9s %11s %11s %13s %13s %11s %7s\n", "shape", "nodes", "lines", "paths", "read ms",
+                "list ms", "read us/node", "read us/line", "bare ms", "ratio");
     for (int nodes : {1000, 10000, 100000, 1000000}) {
         int made = 0;
         const QStringList text = generate(nodes, made);
         const Timing t = measure(view, text, nodes >= 1000000 ? 2 : 5);
-        std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %13.3f\n", shape, made, qlonglong(text.size()), t.paths,
-                    t.readMs, t.listMs, t.readMs * 1000.0 / made, t.readMs * 1000.0 / text.size());
+        std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %13.3f %11.2f %7.2f\n", shape, made,
+                    qlonglong(text.size()), t.paths, t.readMs, t.listMs, t.readMs * 1000.0 / made,
+                    t.readMs * 1000.0 / text.size(), t.bareMs, t.readMs / t.bareMs);
     }
 }
 
@@ -112,9 +170,11 @@ int main(int argc, char **argv)
     // The headline figure: 10,000 nodes read and listed.
     int made = 0;
     const QStringList text = wideText(10000, made);
-    const Timing t = measure(view, text, 5);
-    std::printf("10,000 nodes (%lld lines): read %.2f ms, %.3f us per node; %d paths listed in %.2f ms\n\n",
+    const Timing t = measure(view, text, 15);
+    std::printf("10,000 nodes (%lld lines): read %.2f ms, %.3f us per node; %d paths listed in %.2f ms\n",
                 qlonglong(text.size()), t.readMs, t.readMs * 1000.0 / made, t.paths, t.listMs);
+    std::printf("floor, the same tree as bare tree-view items: %.2f ms; reader / floor = %.2f (goal 2 or less)\n\n",
+                t.bareMs, t.readMs / t.bareMs);
 
     run("wide", wideText, view);
     run("deep", deepText, view);

@@ -8,6 +8,19 @@
 #include <vector>
 
 namespace {
+// Appends the decimal digits of a position without a number string of its own.
+void appendNumber(QString &path, int number)
+{
+    char16_t digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (count > 0)
+        path += QChar(digits[--count]);
+}
+
 bool isAvailable(const QTreeWidgetItem *node)
 {
     const CTreeNodeItem *item = CTreeNodeItem::fromNode(node);
@@ -54,7 +67,9 @@ void CJokenCombinationManager::collectLeafPaths(QTreeWidgetItem *top, const QStr
         Frame &frame = stack.back();
         path.truncate(frame.pathLength);
         if (frame.node->childCount() == 0) {
-            combiList.append(path);
+            // A copy of its own, so that the buffer is never shared and
+            // shortening it for the next path copies nothing.
+            combiList.append(QString(path.constData(), path.size()));
             stack.pop_back();
             continue;
         }
@@ -67,7 +82,7 @@ void CJokenCombinationManager::collectLeafPaths(QTreeWidgetItem *top, const QStr
         if (!isAvailable(child))
             continue;
         path += Quillet::StructText::COMMA;
-        path += QString::number(index);
+        appendNumber(path, index);
         stack.push_back({child, path.size(), 0});
     }
 }

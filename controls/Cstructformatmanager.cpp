@@ -50,13 +50,13 @@ constexpr char16_t SLASH_CHAR = u'/';
 constexpr char16_t BLANK_CHAR = u' ';
 constexpr char16_t EQUAL_CHAR = u'=';
 
-bool isSkipped(const QString &trimmed)
+bool isSkipped(QStringView trimmed)
 {
-    return trimmed.isEmpty() || trimmed.startsWith(COMMENT);
+    return trimmed.isEmpty() || trimmed.front() == COMMENT.front();
 }
 
 // Does some character of line[from, from + count) equal c (clipped to the line)?
-bool windowHas(const QString &line, qsizetype from, qsizetype count, char16_t c)
+bool windowHas(QStringView line, qsizetype from, qsizetype count, char16_t c)
 {
     const qsizetype end = std::min(line.size(), from + count);
     for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
@@ -66,26 +66,222 @@ bool windowHas(const QString &line, qsizetype from, qsizetype count, char16_t c)
     return false;
 }
 
-bool lineSyntaxOk(const QString &line)
+// Plain searches: lines and keywords are short, and the library's general
+// string search costs more to set up than such a line takes to walk.
+bool textAt(QStringView line, qsizetype at, QStringView text)
 {
-    if (!line.contains(TAG_OPEN) || !line.contains(TAG_CLOSE))
+    const qsizetype size = text.size();
+    if (at < 0 || line.size() - at < size)
         return false;
-    if (line.contains(VAL_LINE) && !line.contains(SELF_CLOSE))
-        return false;
-    if (line.contains(RG) && !line.contains(SLASH)) {
-        // A node start line: "cap" and "inpdef" must be followed by a quoted value.
-        const qsizetype cap = line.indexOf(CAP);
-        if (cap < 0 || !windowHas(line, cap + 1, 4, QUOTE_CHAR))
-            return false;
-        const qsizetype inpdef = line.indexOf(INPDEF);
-        if (inpdef >= 0 && !windowHas(line, inpdef + 1, 7, QUOTE_CHAR))
-            return false;
-    }
-    for (qsizetype i = line.indexOf(EQUAL_CHAR); i >= 0; i = line.indexOf(EQUAL_CHAR, i + 1)) {
-        if ((i > 0 && line.at(i - 1) == BLANK_CHAR) || (i + 1 < line.size() && line.at(i + 1) == BLANK_CHAR))
+    const QChar *here = line.data() + at;
+    const QChar *wanted = text.data();
+    for (qsizetype k = 0; k < size; ++k) {
+        if (here[k] != wanted[k])
             return false;
     }
     return true;
+}
+
+qsizetype indexOfText(QStringView line, QStringView text, qsizetype from = 0)
+{
+    if (text.isEmpty())
+        return from <= line.size() ? from : -1;
+    const QChar first = text.front();
+    const QChar *chars = line.data();
+    const qsizetype last = line.size() - text.size();
+    for (qsizetype i = std::max<qsizetype>(from, 0); i <= last; ++i) {
+        if (chars[i] == first && textAt(line, i, text))
+            return i;
+    }
+    return -1;
+}
+
+bool containsText(QStringView line, QStringView text)
+{
+    return indexOfText(line, text) >= 0;
+}
+
+// The characters the check looks at: the rest of a line is passed over.
+const std::array<bool, 128> SYNTAX_MARKS = [] {
+    std::array<bool, 128> marks{};
+    for (const QString *text : {&TAG_OPEN, &TAG_CLOSE, &SLASH, &EQUAL, &RG, &CAP, &INPDEF})
+        marks[text->at(0).unicode()] = true;
+    return marks;
+}();
+
+// Every test of the check, gathered in one walk over the line.
+bool lineSyntaxOk(QStringView line)
+{
+    const char16_t open = TAG_OPEN.at(0).unicode();
+    const char16_t rg = RG.at(0).unicode();
+    const char16_t cap = CAP.at(0).unicode();
+    const char16_t inpdef = INPDEF.at(0).unicode();
+    bool hasOpen = false, hasClose = false, hasSlash = false, selfClose = false, valTag = false, hasRg = false;
+    bool blankBesideEqual = false;
+    qsizetype capAt = -1, inpdefAt = -1;
+    const qsizetype n = line.size();
+    const QChar *chars = line.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= SYNTAX_MARKS.size() || !SYNTAX_MARKS[c])
+            continue;
+        if (c == open) {
+            hasOpen = true;
+            valTag = valTag || textAt(line, i, VAL_LINE);
+        } else if (c == TAG_CLOSE_CHAR) {
+            hasClose = true;
+        } else if (c == SLASH_CHAR) {
+            hasSlash = true;
+            selfClose = selfClose || textAt(line, i, SELF_CLOSE);
+        } else if (c == EQUAL_CHAR) {
+            blankBesideEqual = blankBesideEqual || (i > 0 && chars[i - 1] == BLANK_CHAR)
+                || (i + 1 < n && chars[i + 1] == BLANK_CHAR);
+        }
+        // Not else: a keyword may begin with any of the characters above.
+        if (c == rg && !hasRg)
+            hasRg = textAt(line, i, RG);
+        if (c == cap && capAt < 0 && textAt(line, i, CAP))
+            capAt = i;
+        if (c == inpdef && inpdefAt < 0 && textAt(line, i, INPDEF))
+            inpdefAt = i;
+    }
+    if (!hasOpen || !hasClose)
+        return false;
+    if (valTag && !selfClose)
+        return false;
+    if (hasRg && !hasSlash) {
+        // A node start line: "cap" and "inpdef" must be followed by a quoted value.
+        if (capAt < 0 || !windowHas(line, capAt + 1, 4, QUOTE_CHAR))
+            return false;
+        if (inpdefAt >= 0 && !windowHas(line, inpdefAt + 1, 7, QUOTE_CHAR))
+            return false;
+    }
+    return !blankBesideEqual;
+}
+
+// The tag texts a line is classified by, each "<" and a keyword.
+enum LineTag : quint32 {
+    NodeBlockStart = 1u << 0,
+    NodeBlockEnd = 1u << 1,
+    NodeStart = 1u << 2,
+    NodeEnd = 1u << 3,
+    ValLine = 1u << 4,
+    DrtinpLine = 1u << 5,
+    AttrStart = 1u << 6,
+    AttrEnd = 1u << 7,
+    CommStart = 1u << 8,
+    CommEnd = 1u << 9,
+    TnclstStart = 1u << 10,
+    TnclstEnd = 1u << 11,
+    ComcpLine = 1u << 12,
+    ComvlLine = 1u << 13,
+};
+
+struct TagText {
+    const QString &text;
+    LineTag tag;
+};
+
+const TagText TAG_TEXTS[] = {
+    {NODE_BLOCK_START, NodeBlockStart}, {NODE_BLOCK_END, NodeBlockEnd}, {NODE_START, NodeStart},
+    {NODE_END, NodeEnd},                {VAL_LINE, ValLine},            {DRTINP_LINE, DrtinpLine},
+    {ATTR_START, AttrStart},            {ATTR_END, AttrEnd},            {COMM_START, CommStart},
+    {COMM_END, CommEnd},                {TNCLST_START, TnclstStart},    {TNCLST_END, TnclstEnd},
+    {COMCP_LINE, ComcpLine},            {COMVL_LINE, ComvlLine},
+};
+
+// The tag texts by the character that follows their "<".
+struct TagsAfterOpen {
+    std::array<std::vector<const TagText *>, 128> byChar;
+    TagsAfterOpen()
+    {
+        for (const TagText &tag : TAG_TEXTS)
+            byChar[tag.text.at(1).unicode()].push_back(&tag);
+    }
+};
+
+// The tag texts the line contains anywhere: every one begins with "<", so
+// each "<" of the line is looked at once, against the tags whose next
+// character follows it.
+quint32 lineTags(QStringView line)
+{
+    static const TagsAfterOpen tagsAfterOpen;
+    quint32 tags = 0;
+    const QChar open = TAG_OPEN.front();
+    const QChar *chars = line.data();
+    for (qsizetype at = 0; at + 1 < line.size(); ++at) {
+        if (chars[at] != open)
+            continue;
+        const char16_t next = chars[at + 1].unicode();
+        if (next >= tagsAfterOpen.byChar.size())
+            continue;
+        for (const TagText *tag : tagsAfterOpen.byChar[next]) {
+            if (!(tags & tag->tag) && textAt(line, at, tag->text))
+                tags |= tag->tag;
+        }
+    }
+    return tags;
+}
+
+// Where the first name + "=" stands in the line, or -1.
+qsizetype findAttr(QStringView line, QStringView name)
+{
+    const qsizetype after = name.size();
+    for (qsizetype at = indexOfText(line, name); at >= 0; at = indexOfText(line, name, at + 1)) {
+        if (at + after < line.size() && line.at(at + after) == EQUAL_CHAR)
+            return at;
+    }
+    return -1;
+}
+
+// An unquoted value starting at `from`: its first character is always
+// taken, then up to the next ">", " " or "/".
+QString attrValueFrom(QStringView line, qsizetype from)
+{
+    if (from >= line.size())
+        return QString();
+    qsizetype i = from + 1;
+    while (i < line.size()) {
+        const QChar c = line.at(i);
+        if (c == TAG_CLOSE_CHAR || c == BLANK_CHAR || c == SLASH_CHAR)
+            break;
+        ++i;
+    }
+    return line.sliced(from, i - from).toString();
+}
+
+QString attrValue(QStringView line, QStringView name)
+{
+    const qsizetype found = findAttr(line, name);
+    return found < 0 ? QString() : attrValueFrom(line, found + name.size() + 1);
+}
+
+QString quotedValue(QStringView line, QStringView name)
+{
+    const qsizetype start = findAttr(line, name);
+    if (start < 0)
+        return QString();
+    // The line's last character is never part of a value: it closes the tag.
+    const qsizetype end = line.size() - 1;
+    qsizetype i = line.indexOf(QUOTE_CHAR, start);
+    if (i < 0 || i >= end)
+        return QString();
+    const qsizetype from = ++i;
+    while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
+        ++i;
+    return line.sliced(from, i - from).toString();
+}
+
+int levelNumber(QStringView line)
+{
+    const qsizetype found = indexOfText(line, LV_TAG);
+    if (found < 0)
+        return -1;
+    const qsizetype at = found + LV_TAG.size();
+    if (at >= line.size())
+        return -1;
+    const char16_t c = line.at(at).unicode();
+    return (c >= u'0' && c <= u'9') ? int(c - u'0') : -1;
 }
 
 const std::array<QString, CTreeNodeItem::LETTER_COUNT> &letterNames()
@@ -99,7 +295,30 @@ const std::array<QString, CTreeNodeItem::LETTER_COUNT> &letterNames()
     return names;
 }
 
+// The 26 letters of a value line, each as getAttrValue reads it (the first
+// letter + "=" of the line wins), found in one walk over the line.
+void readLetterValues(QStringView line, CTreeNodeItem *item)
+{
+    std::array<qsizetype, CTreeNodeItem::LETTER_COUNT> found;
+    found.fill(-1);
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const char16_t c = line.at(i).unicode();
+        if (line.at(i + 1) == EQUAL_CHAR && c >= u'a' && c <= u'z' && found[c - u'a'] < 0)
+            found[c - u'a'] = i;
+    }
+    QStringList values;
+    for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i) {
+        if (found[i] < 0)
+            continue;
+        if (values.isEmpty())
+            values.resize(CTreeNodeItem::LETTER_COUNT);
+        values[i] = attrValueFrom(line, found[i] + 2);
+    }
+    item->setVals(std::move(values));
+}
+
 } // namespace
+
 
 CStructFormatManager::CStructFormatManager(QTreeWidget *view)
     : view(view)
@@ -117,8 +336,7 @@ void CStructFormatManager::clearAll()
 {
     clearTree();
     clearLevelAttrs();
-    lines.clear();
-    lineCursor = 0;
+    clearLines();
     idList.clear();
     commonAttr = std::make_unique<CCommonAttribute>();
 }
@@ -160,7 +378,7 @@ bool CStructFormatManager::checkSyntax(const QStringList &text, int &lineNumber)
 {
     lineNumber = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QString line = platform::trimControl(text.at(i));
+        const QStringView line = platform::trimControlView(text.at(i));
         if (isSkipped(line))
             continue;
         if (!lineSyntaxOk(line)) {
@@ -178,56 +396,32 @@ QString CStructFormatManager::syntaxErrorText(int lineNumber)
 
 QString CStructFormatManager::getQuotedValue(const QString &line, const QString &name)
 {
-    const qsizetype start = line.indexOf(name + EQUAL);
-    if (start < 0)
-        return QString();
-    // The line's last character is never part of a value: it closes the tag.
-    const qsizetype end = line.size() - 1;
-    qsizetype i = line.indexOf(QUOTE_CHAR, start);
-    if (i < 0 || i >= end)
-        return QString();
-    const qsizetype from = ++i;
-    while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
-        ++i;
-    return line.mid(from, i - from);
+    return quotedValue(line, name);
 }
 
 QString CStructFormatManager::getAttrValue(const QString &line, const QString &name)
 {
-    const qsizetype found = line.indexOf(name + EQUAL);
-    if (found < 0)
-        return QString();
-    const qsizetype from = found + name.size() + 1;
-    if (from >= line.size())
-        return QString();
-    // The first character counts whatever it is.
-    qsizetype i = from + 1;
-    while (i < line.size()) {
-        const QChar c = line.at(i);
-        if (c == TAG_CLOSE_CHAR || c == BLANK_CHAR || c == SLASH_CHAR)
-            break;
-        ++i;
-    }
-    return line.mid(from, i - from);
+    return attrValue(line, name);
 }
 
 int CStructFormatManager::getLevelNumber(const QString &line)
 {
-    const qsizetype found = line.indexOf(LV_TAG);
-    if (found < 0)
-        return -1;
-    const qsizetype at = found + LV_TAG.size();
-    if (at >= line.size())
-        return -1;
-    const char16_t c = line.at(at).unicode();
-    return (c >= u'0' && c <= u'9') ? int(c - u'0') : -1;
+    return levelNumber(line);
 }
 
 bool CStructFormatManager::readFormat(const QStringList &text)
 {
-    int lineNumber = 0;
-    if (!checkSyntax(text, lineNumber)) {
-        platform::Application::instance()->messageBox(syntaxErrorText(lineNumber), SYNTAX_ERROR_CAPTION,
+    // Trimmed once, for the check and for the reading; the lines are read in
+    // place, as views into the text.
+    std::vector<QStringView> trimmed;
+    trimmed.reserve(text.size());
+    for (const QString &raw : text)
+        trimmed.push_back(platform::trimControlView(raw));
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        const QStringView line = trimmed[i];
+        if (isSkipped(line) || lineSyntaxOk(line))
+            continue;
+        platform::Application::instance()->messageBox(syntaxErrorText(int(i + 1)), SYNTAX_ERROR_CAPTION,
                                                       platform::mb::MB_OK | platform::mb::MB_ICONSTOP);
         return false;
     }
@@ -236,48 +430,46 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     clearLevelAttrs();
     idList.clear();
     // Lines of a block left open by an earlier text belong to no block of this one.
-    lines.clear();
-    lineCursor = 0;
+    clearLines();
 
     bool inBlock = false;
-    for (const QString &raw : text) {
-        const QString line = platform::trimControl(raw);
+    for (const QStringView line : trimmed) {
         if (isSkipped(line))
             continue;
-        if (line.contains(NODE_BLOCK_START)) {
+        const quint32 tags = lineTags(line);
+        if (tags & NodeBlockStart) {
             inBlock = true;
-            lines.append(line);
-        } else if (line.contains(NODE_BLOCK_END)) {
+            collect(line, tags);
+        } else if (tags & NodeBlockEnd) {
             inBlock = false;
-            lines.append(line);
+            collect(line, tags);
             makeTopLevelNode();
-            lines.clear();
-        } else if (line.contains(ATTR_START)) {
+            clearLines();
+        } else if (tags & AttrStart) {
             inBlock = true;
-        } else if (line.contains(ATTR_END)) {
+        } else if (tags & AttrEnd) {
             inBlock = false;
             readLevelAttributes();
-            lines.clear();
-        } else if (line.contains(COMM_START)) {
+            clearLines();
+        } else if (tags & CommStart) {
             inBlock = true;
-        } else if (line.contains(COMM_END)) {
+        } else if (tags & CommEnd) {
             inBlock = false;
             readCommonAttributes();
-            lines.clear();
-        } else if (line.contains(TNCLST_START)) {
+            clearLines();
+        } else if (tags & TnclstStart) {
             inBlock = true;
-        } else if (line.contains(TNCLST_END)) {
+        } else if (tags & TnclstEnd) {
             inBlock = false;
             readNodeIdList();
-            lines.clear();
+            clearLines();
         } else if (inBlock) {
-            lines.append(line);
+            collect(line, tags);
         }
     }
     // A block still open at the end is dropped, so that it cannot join the
     // first block of the next read.
-    lines.clear();
-    lineCursor = 0;
+    clearLines();
 
     if (view && view->topLevelItemCount() > 0)
         view->setCurrentItem(view->topLevelItem(0));
@@ -285,15 +477,27 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     return true;
 }
 
+void CStructFormatManager::collect(QStringView line, quint32 tags)
+{
+    lines.push_back({line, tags});
+}
+
+void CStructFormatManager::clearLines()
+{
+    lines.clear();
+    lineCursor = 0;
+}
+
 void CStructFormatManager::makeTopLevelNode()
 {
-    if (!view || lines.isEmpty())
+    if (!view || lines.empty())
         return;
-    const QString &first = lines.first();
+    const QStringView first = lines.front().text;
     // The node is filled while detached and then added in one step, which
     // spares the view one insertion per child.
-    auto node = std::make_unique<QTreeWidgetItem>(QStringList{getQuotedValue(first, CAP)});
-    CTreeNodeItem *item = makeNodeItem(node.get(), first, view->topLevelItemCount());
+    const QString caption = quotedValue(first, CAP);
+    auto node = std::make_unique<CTreeNodeItem::Node>(QStringList{caption});
+    CTreeNodeItem *item = makeNodeItem(node.get(), caption, first, view->topLevelItemCount());
     lineCursor = 1;
     buildLevelNodes(node.get(), item);
     view->addTopLevelItem(node.release());
@@ -319,13 +523,15 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
 
     std::vector<Frame> stack;
     stack.push_back({node, item, 0, unavailableOf(item)});
-    for (; lineCursor < lines.size(); ++lineCursor) {
-        const QString &line = lines.at(lineCursor);
+    for (; lineCursor < qsizetype(lines.size()); ++lineCursor) {
+        const QStringView line = lines[lineCursor].text;
+        const quint32 tags = lines[lineCursor].tags;
         Frame &frame = stack.back();
-        if (line.contains(NODE_START)) {
+        if (tags & NodeStart) {
             const int position = frame.childCount++;
-            auto *child = new QTreeWidgetItem(frame.node, QStringList{getQuotedValue(line, CAP)});
-            CTreeNodeItem *childItem = makeNodeItem(child, line, position);
+            const QString caption = quotedValue(line, CAP);
+            auto *child = new CTreeNodeItem::Node(frame.node, QStringList{caption});
+            CTreeNodeItem *childItem = makeNodeItem(child, caption, line, position);
             // Hand-over from the parent.
             if (frame.unavailable.contains(position))
                 childItem->setUnavailable(true);
@@ -338,64 +544,63 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
             }
             QSet<int> unavailable = unavailableOf(childItem);
             stack.push_back({child, childItem, 0, std::move(unavailable)});
-        } else if (line.contains(NODE_END)) {
+        } else if (tags & NodeEnd) {
             stack.pop_back();
             if (stack.empty()) {
                 ++lineCursor;
                 return;
             }
-        } else if (line.contains(VAL_LINE)) {
-            const auto &names = letterNames();
-            for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i)
-                frame.item->setVal(char('a' + i), getAttrValue(line, names[i]));
-        } else if (line.contains(DRTINP_LINE)) {
+        } else if (tags & ValLine) {
+            readLetterValues(line, frame.item);
+        } else if (tags & DrtinpLine) {
             frame.item->setDirectInput(true);
-            frame.item->setDefaultVal(getQuotedValue(line, INPDEF));
-            frame.item->setInputValUnit(getQuotedValue(line, INPUNIT));
-            const QString align = getAttrValue(line, INPALIGN);
+            frame.item->setDefaultVal(quotedValue(line, INPDEF));
+            frame.item->setInputValUnit(quotedValue(line, INPUNIT));
+            const QString align = attrValue(line, INPALIGN);
             if (!align.isEmpty())
                 frame.item->setAlignStyle(align);
-            const QString style = getAttrValue(line, INPSTYLE);
+            const QString style = attrValue(line, INPSTYLE);
             if (!style.isEmpty())
                 frame.item->setInputStyle(style);
         }
     }
 }
 
-CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const QString &line, int nodeIndex)
+CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const QString &caption, QStringView line,
+                                                 int nodeIndex)
 {
-    auto owned = std::make_unique<CTreeNodeItem>();
-    CTreeNodeItem *item = owned.get();
-    item->setCaption(node->text(0));
-    item->setId(hasIdList ? getQuotedValue(line, TNID) : QString());
-    if (line.contains(UAB)) {
-        const QString list = getAttrValue(line, UAB);
+    CTreeNodeItem *item = &nodeItems.emplace_back();
+    item->setCaption(caption);
+    item->setId(hasIdList ? quotedValue(line, TNID) : QString());
+    if (containsText(line, UAB)) {
+        const QString list = attrValue(line, UAB);
         // A list of commas alone leaves the node without a list.
-        if (!list.split(COMMA, Qt::SkipEmptyParts).isEmpty())
+        const QChar comma = COMMA.at(0);
+        if (std::any_of(list.begin(), list.end(), [comma](QChar c) { return c != comma; }))
             item->setUnavailableList(list);
     }
-    if (line.contains(INPIDX)) {
-        item->setInputIndex(platform::strToIntDef(getAttrValue(line, INPIDX), -1));
-        if (line.contains(INPDEF))
-            item->setDefaultVal(getQuotedValue(line, INPDEF));
+    if (containsText(line, INPIDX)) {
+        item->setInputIndex(platform::strToIntDef(attrValue(line, INPIDX), -1));
+        if (containsText(line, INPDEF))
+            item->setDefaultVal(quotedValue(line, INPDEF));
     }
     item->setNodeIndex(nodeIndex);
     item->attachTo(node);
-    nodeItems.push_back(std::move(owned));
     return item;
 }
 
 void CStructFormatManager::readLevelAttributes()
 {
-    for (const QString &line : std::as_const(lines)) {
-        const int level = getLevelNumber(line);
+    for (const Line &collected : lines) {
+        const QStringView line = collected.text;
+        const int level = levelNumber(line);
         if (level < 0)
             continue;
         CLevelAttrItem *record = addLevelAttr(level);
-        record->setDirectionType(platform::strToIntDef(getAttrValue(line, BDT), 0));
-        record->setCaption(getQuotedValue(line, BCPT));
-        record->setObjectStyle(platform::strToIntDef(getAttrValue(line, BOS), 1));
-        record->setBatValue(platform::strToIntDef(getAttrValue(line, BAT), 0));
+        record->setDirectionType(platform::strToIntDef(attrValue(line, BDT), 0));
+        record->setCaption(quotedValue(line, BCPT));
+        record->setObjectStyle(platform::strToIntDef(attrValue(line, BOS), 1));
+        record->setBatValue(platform::strToIntDef(attrValue(line, BAT), 0));
     }
 }
 
@@ -411,19 +616,21 @@ void CStructFormatManager::readCommonAttributes()
 {
     commonAttr = std::make_unique<CCommonAttribute>();
     const auto &names = letterNames();
-    for (const QString &line : std::as_const(lines)) {
-        if (line.contains(COMCP_LINE)) {
+    for (const Line &collected : lines) {
+        if (collected.tags & ComcpLine) {
             for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i)
-                commonAttr->setVal(char('a' + i), getQuotedValue(line, names[i]));
+                commonAttr->setVal(char('a' + i), quotedValue(collected.text, names[i]));
         }
-        if (line.contains(COMVL_LINE))
-            commonAttr->setMaxCapWidthMode(platform::strToIntDef(getAttrValue(line, MCWM), 0) == 1);
+        if (collected.tags & ComvlLine)
+            commonAttr->setMaxCapWidthMode(platform::strToIntDef(attrValue(collected.text, MCWM), 0) == 1);
     }
 }
 
 void CStructFormatManager::readNodeIdList()
 {
-    idList = lines;
+    idList.clear();
+    for (const Line &collected : lines)
+        idList.append(collected.text.toString());
     hasIdList = !idList.isEmpty();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Ctreenodeitem.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,7 +15,6 @@
 class CCommonAttribute;
 class CJokenCombinationManager;
 class CLevelAttrItem;
-class CTreeNodeItem;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -62,21 +65,32 @@ private:
     void clearLevelAttrs();
     void makeTopLevelNode();
     void buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem *item);
-    CTreeNodeItem *makeNodeItem(QTreeWidgetItem *node, const QString &line, int nodeIndex);
+    // The record of a node, with the caption its tree node shows.
+    CTreeNodeItem *makeNodeItem(QTreeWidgetItem *node, const QString &caption, QStringView line, int nodeIndex);
     void readLevelAttributes();
     // The record of a level, made with its defaults on first mention.
     CLevelAttrItem *addLevelAttr(int level);
     void readCommonAttributes();
     void readNodeIdList();
+    // The collection: a line and the tag texts it holds.
+    void collect(QStringView line, quint32 tags);
+    void clearLines();
 
     QPointer<QTreeWidget> view;
     std::map<int, std::unique_ptr<CLevelAttrItem>> levelAttrs;
-    QStringList lines;
+    // Lines of the block being read, as views into the text being read: they
+    // never outlive readFormat.
+    struct Line {
+        QStringView text;
+        quint32 tags;
+    };
+    std::vector<Line> lines;
     qsizetype lineCursor = 0;
     std::unique_ptr<CCommonAttribute> commonAttr;
     QStringList idList;
     bool hasIdList = false;
     std::unique_ptr<CJokenCombinationManager> combiManager;
-    // The records hung on the view's nodes.
-    std::vector<std::unique_ptr<CTreeNodeItem>> nodeItems;
+    // The records hung on the view's nodes, made in blocks rather than one
+    // allocation each; a record never moves once made.
+    std::deque<CTreeNodeItem> nodeItems;
 };

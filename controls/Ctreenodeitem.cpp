@@ -5,15 +5,14 @@
 #include <QTreeWidgetItem>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 // The node data role that carries the record's address.
 constexpr int RecordRole = Qt::UserRole + 1;
 }
 
-CTreeNodeItem::CTreeNodeItem()
-    : vals(LETTER_COUNT, QString())
-{
-}
+CTreeNodeItem::CTreeNodeItem() = default;
 
 CTreeNodeItem::~CTreeNodeItem() = default;
 
@@ -29,14 +28,27 @@ int CTreeNodeItem::letterIndex(char letter)
 void CTreeNodeItem::setVal(char letter, const QString &text)
 {
     const int index = letterIndex(letter);
-    if (index >= 0)
-        vals[index] = text;
+    if (index < 0)
+        return;
+    if (vals.isEmpty())
+        vals.resize(LETTER_COUNT);
+    vals[index] = text;
 }
 
 QString CTreeNodeItem::getVal(char letter) const
 {
     const int index = letterIndex(letter);
-    return index >= 0 ? vals.at(index) : QString();
+    return index >= 0 && index < vals.size() ? vals.at(index) : QString();
+}
+
+void CTreeNodeItem::setVals(QStringList values)
+{
+    if (std::all_of(values.cbegin(), values.cend(), [](const QString &value) { return value.isEmpty(); })) {
+        vals.clear();
+        return;
+    }
+    values.resize(LETTER_COUNT);
+    vals = std::move(values);
 }
 
 void CTreeNodeItem::setUnavailableList(const QString &text)
@@ -56,10 +68,16 @@ CTreeNodeItem *CTreeNodeItem::fromNode(const QTreeWidgetItem *node)
 {
     if (!node)
         return nullptr;
+    if (node->type() == Node::Type)
+        return static_cast<const Node *>(node)->record;
     return reinterpret_cast<CTreeNodeItem *>(node->data(0, RecordRole).value<quintptr>());
 }
 
 void CTreeNodeItem::attachTo(QTreeWidgetItem *node)
 {
+    if (node->type() == Node::Type) {
+        static_cast<Node *>(node)->record = this;
+        return;
+    }
     node->setData(0, RecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
 }

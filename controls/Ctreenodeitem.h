@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <QTreeWidgetItem>
 
-class QTreeWidgetItem;
+#include <memory>
 
 // What the structure text says about one node of the selector's tree. The
 // record rides in the tree node's data; CStructFormatManager owns it.
@@ -37,6 +37,8 @@ public:
     // Letters "a" to "z", either case; any other character is ignored.
     void setVal(char letter, const QString &text);
     QString getVal(char letter) const;
+    // All 26 at once, "a" first; missing entries count as empty.
+    void setVals(QStringList values);
 
     // Appends the non-empty entries of a comma-separated text; the list is
     // created on the first non-empty text only, so null means "never set".
@@ -51,9 +53,26 @@ public:
     void setInputStyle(const QString &text) { inputStyle = text; }
     QString getInputStyle() const { return inputStyle; }
 
+    // A tree node made to carry a record: the reader's nodes are all of this
+    // kind, which spares each node the storage of item data.
+    class Node : public QTreeWidgetItem
+    {
+    public:
+        static constexpr int Type = QTreeWidgetItem::UserType + 1;
+        explicit Node(const QStringList &strings)
+            : QTreeWidgetItem(strings, Type)
+        {
+        }
+        Node(QTreeWidgetItem *parent, const QStringList &strings)
+            : QTreeWidgetItem(parent, strings, Type)
+        {
+        }
+        CTreeNodeItem *record = nullptr;
+    };
+
     // The record carried by a tree node, or null for a node that has none.
     static CTreeNodeItem *fromNode(const QTreeWidgetItem *node);
-    // Hangs the record on the node; the node does not own it.
+    // Hangs the record on the node (any tree node); the node does not own it.
     void attachTo(QTreeWidgetItem *node);
 
     // Entry of a letter in the value lists (0 for "a"), or -1 for no letter.
@@ -68,6 +87,7 @@ private:
     QString inputValUnit;
     int inputIndex = -1;
     QString defaultVal;
+    // Empty until a letter is given a value: then 26 entries.
     QStringList vals;
     std::unique_ptr<QStringList> unavailableList;
     int nodeIndex = -1;

@@ -4,13 +4,19 @@ namespace platform {
 
 QString trimControl(const QString &text)
 {
+    const QStringView trimmed = trimControlView(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
+}
+
+QStringView trimControlView(QStringView text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 0x20)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
 
 int strToIntDef(const QString &text, int fallback)

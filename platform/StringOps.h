@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Text functions named after the ones the programs were written against; every
 // unit trims and reads numbers through these, so all follow one rule.
@@ -9,6 +10,8 @@ namespace platform {
 // Trims characters up to U+0020 at both ends (blanks, tabs and other control
 // characters; the full-width blank U+3000 stays).
 QString trimControl(const QString &text);
+// The same, as a view into the text (no copy).
+QStringView trimControlView(QStringView text);
 
 // The decimal integer the text holds: an optional sign and digits, with only
 // characters up to U+0020 around them (trimControl). `fallback` for anything

@@ -121,6 +121,8 @@ struct Fixture {
     QWidget window;
     QWidget *host = nullptr;
     TRadioSelect *select = nullptr;
+    // The window got the keyboard focus (some platforms refuse it).
+    bool active = false;
 
     explicit Fixture(const QStringList &text = materials())
     {
@@ -132,7 +134,7 @@ struct Fixture {
         select->setItems(text);
         window.show();
         window.activateWindow();
-        QTest::qWaitForWindowActive(&window);
+        active = QTest::qWaitForWindowActive(&window);
     }
 
     TRadioBox *box(int level) const
@@ -584,6 +586,8 @@ void TestRadioSelect::levelWithoutChildrenIsEmptied()
 void TestRadioSelect::directInputReported()
 {
     Fixture f;
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
     QSignalSpy values(f.select, &TRadioSelect::doubleClicked);
     f.clickRadio(1, 1);
     QCOMPARE(f.captions(2), lines({u"小", u"特注"}));
@@ -665,6 +669,8 @@ void TestRadioSelect::oneEventPerPick()
 void TestRadioSelect::enterShowsTheFocusFrames()
 {
     Fixture f;
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
     auto *outside = new QLineEdit(&f.window);
     outside->move(0, 650);
     outside->show();
