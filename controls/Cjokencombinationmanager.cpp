@@ -37,14 +37,15 @@ CJokenCombinationManager::~CJokenCombinationManager() = default;
 
 bool CJokenCombinationManager::rebuildCombinations()
 {
-    combiList.clear();
+    paths.clear();
+    pathEnds.clear();
     if (view) {
         const int count = view->topLevelItemCount();
         for (int i = 0; i < count; ++i)
             collectLeafPaths(view->topLevelItem(i), QString::number(i));
     }
     // Iteration starts again with beginCombiList.
-    cursor = combiList.size();
+    cursor = qsizetype(pathEnds.size());
     return true;
 }
 
@@ -67,9 +68,8 @@ void CJokenCombinationManager::collectLeafPaths(QTreeWidgetItem *top, const QStr
         Frame &frame = stack.back();
         path.truncate(frame.pathLength);
         if (frame.node->childCount() == 0) {
-            // A copy of its own, so that the buffer is never shared and
-            // shortening it for the next path copies nothing.
-            combiList.append(QString(path.constData(), path.size()));
+            paths += path;
+            pathEnds.push_back(paths.size());
             stack.pop_back();
             continue;
         }
@@ -94,26 +94,29 @@ void CJokenCombinationManager::beginCombiList()
 
 void CJokenCombinationManager::nextCombiList()
 {
-    if (cursor < combiList.size())
+    if (cursor < getCombiCount())
         ++cursor;
 }
 
 bool CJokenCombinationManager::isEndCombiList() const
 {
-    return cursor >= combiList.size();
+    return cursor >= getCombiCount();
 }
 
 QString CJokenCombinationManager::getCombiList() const
 {
-    return cursor < combiList.size() ? combiList.at(cursor) : QString();
+    return getCombiList(int(cursor));
 }
 
 QString CJokenCombinationManager::getCombiList(int index) const
 {
-    return index >= 0 && index < combiList.size() ? combiList.at(index) : QString();
+    if (index < 0 || index >= getCombiCount())
+        return QString();
+    const qsizetype from = index == 0 ? 0 : pathEnds[index - 1];
+    return paths.mid(from, pathEnds[index] - from);
 }
 
 int CJokenCombinationManager::getCombiCount() const
 {
-    return int(combiList.size());
+    return int(pathEnds.size());
 }

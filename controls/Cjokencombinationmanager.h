@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +34,10 @@ public:
 private:
     void collectLeafPaths(QTreeWidgetItem *top, const QString &topIndex);
 
-    QStringList combiList;
+    // The paths one after the other in one text, and where each ends: a
+    // path becomes a string of its own only when it is asked for.
+    QString paths;
+    std::vector<qsizetype> pathEnds;
     qsizetype cursor = 0;
     QPointer<QTreeWidget> view;
 };

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 using namespace Quillet::StructText;
@@ -234,12 +235,12 @@ qsizetype findAttr(QStringView line, QStringView name)
     return -1;
 }
 
-// An unquoted value starting at `from`: its first character is always
-// taken, then up to the next ">", " " or "/".
-QString attrValueFrom(QStringView line, qsizetype from)
+// Where an unquoted value starting at `from` ends: its first character is
+// always taken, then up to the next ">", " " or "/".
+qsizetype attrValueEnd(QStringView line, qsizetype from)
 {
     if (from >= line.size())
-        return QString();
+        return from;
     qsizetype i = from + 1;
     while (i < line.size()) {
         const QChar c = line.at(i);
@@ -247,7 +248,14 @@ QString attrValueFrom(QStringView line, qsizetype from)
             break;
         ++i;
     }
-    return line.sliced(from, i - from).toString();
+    return i;
+}
+
+QString attrValueFrom(QStringView line, qsizetype from)
+{
+    if (from >= line.size())
+        return QString();
+    return line.sliced(from, attrValueEnd(line, from) - from).toString();
 }
 
 QString attrValue(QStringView line, QStringView name)
@@ -296,8 +304,9 @@ const std::array<QString, CTreeNodeItem::LETTER_COUNT> &letterNames()
 }
 
 // The 26 letters of a value line, each as getAttrValue reads it (the first
-// letter + "=" of the line wins), found in one walk over the line.
-void readLetterValues(QStringView line, CTreeNodeItem *item)
+// letter + "=" of the line wins), found in one walk over the line. `line`
+// lies in `source`; the record keeps the values as pieces of it.
+void readLetterValues(QStringView line, const QString &source, CTreeNodeItem *item)
 {
     std::array<qsizetype, CTreeNodeItem::LETTER_COUNT> found;
     found.fill(-1);
@@ -306,15 +315,22 @@ void readLetterValues(QStringView line, CTreeNodeItem *item)
         if (line.at(i + 1) == EQUAL_CHAR && c >= u'a' && c <= u'z' && found[c - u'a'] < 0)
             found[c - u'a'] = i;
     }
-    QStringList values;
-    for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i) {
-        if (found[i] < 0)
-            continue;
-        if (values.isEmpty())
-            values.resize(CTreeNodeItem::LETTER_COUNT);
-        values[i] = attrValueFrom(line, found[i] + 2);
+    const qsizetype offset = line.data() - source.constData();
+    if (source.size() > std::numeric_limits<qint32>::max()) {
+        QStringList values(CTreeNodeItem::LETTER_COUNT);
+        for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i)
+            values[i] = found[i] < 0 ? QString() : attrValueFrom(line, found[i] + 2);
+        item->setVals(std::move(values));
+        return;
     }
-    item->setVals(std::move(values));
+    CTreeNodeItem::Slices slices;
+    for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i) {
+        const qsizetype from = found[i] + 2;
+        if (found[i] < 0 || from >= line.size())
+            continue;
+        slices[i] = {qint32(offset + from), qint32(attrValueEnd(line, from) - from)};
+    }
+    item->setValSlices(source, slices);
 }
 
 } // namespace
@@ -411,14 +427,9 @@ int CStructFormatManager::getLevelNumber(const QString &line)
 
 bool CStructFormatManager::readFormat(const QStringList &text)
 {
-    // Trimmed once, for the check and for the reading; the lines are read in
-    // place, as views into the text.
-    std::vector<QStringView> trimmed;
-    trimmed.reserve(text.size());
-    for (const QString &raw : text)
-        trimmed.push_back(platform::trimControlView(raw));
-    for (size_t i = 0; i < trimmed.size(); ++i) {
-        const QStringView line = trimmed[i];
+    // The lines are read in place, as views into the text.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView line = platform::trimControlView(text.at(i));
         if (isSkipped(line) || lineSyntaxOk(line))
             continue;
         platform::Application::instance()->messageBox(syntaxErrorText(int(i + 1)), SYNTAX_ERROR_CAPTION,
@@ -433,16 +444,18 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     clearLines();
 
     bool inBlock = false;
-    for (const QStringView line : trimmed) {
+    for (const QString &raw : text) {
+        const QStringView line = platform::trimControlView(raw);
+        const QString *source = &raw;
         if (isSkipped(line))
             continue;
         const quint32 tags = lineTags(line);
         if (tags & NodeBlockStart) {
             inBlock = true;
-            collect(line, tags);
+            collect(line, tags, source);
         } else if (tags & NodeBlockEnd) {
             inBlock = false;
-            collect(line, tags);
+            collect(line, tags, source);
             makeTopLevelNode();
             clearLines();
         } else if (tags & AttrStart) {
@@ -464,7 +477,7 @@ bool CStructFormatManager::readFormat(const QStringList &text)
             readNodeIdList();
             clearLines();
         } else if (inBlock) {
-            collect(line, tags);
+            collect(line, tags, source);
         }
     }
     // A block still open at the end is dropped, so that it cannot join the
@@ -477,9 +490,9 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     return true;
 }
 
-void CStructFormatManager::collect(QStringView line, quint32 tags)
+void CStructFormatManager::collect(QStringView line, quint32 tags, const QString *source)
 {
-    lines.push_back({line, tags});
+    lines.push_back({line, tags, source});
 }
 
 void CStructFormatManager::clearLines()
@@ -551,7 +564,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
                 return;
             }
         } else if (tags & ValLine) {
-            readLetterValues(line, frame.item);
+            readLetterValues(line, *lines[lineCursor].source, frame.item);
         } else if (tags & DrtinpLine) {
             frame.item->setDirectInput(true);
             frame.item->setDefaultVal(quotedValue(line, INPDEF));

@@ -73,7 +73,7 @@ private:
     void readCommonAttributes();
     void readNodeIdList();
     // The collection: a line and the tag texts it holds.
-    void collect(QStringView line, quint32 tags);
+    void collect(QStringView line, quint32 tags, const QString *source);
     void clearLines();
 
     QPointer<QTreeWidget> view;
@@ -83,6 +83,7 @@ private:
     struct Line {
         QStringView text;
         quint32 tags;
+        const QString *source; // the text's line that `text` lies in
     };
     std::vector<Line> lines;
     qsizetype lineCursor = 0;

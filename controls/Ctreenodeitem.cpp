@@ -30,6 +30,14 @@ void CTreeNodeItem::setVal(char letter, const QString &text)
     const int index = letterIndex(letter);
     if (index < 0)
         return;
+    if (lineVals) {
+        // One letter of its own: every letter becomes a text of its own.
+        QStringList texts(LETTER_COUNT);
+        for (int i = 0; i < LETTER_COUNT; ++i)
+            texts[i] = getVal(char('a' + i));
+        lineVals.reset();
+        vals = std::move(texts);
+    }
     if (vals.isEmpty())
         vals.resize(LETTER_COUNT);
     vals[index] = text;
@@ -38,17 +46,34 @@ void CTreeNodeItem::setVal(char letter, const QString &text)
 QString CTreeNodeItem::getVal(char letter) const
 {
     const int index = letterIndex(letter);
-    return index >= 0 && index < vals.size() ? vals.at(index) : QString();
+    if (index < 0)
+        return QString();
+    if (lineVals) {
+        const Slice &slice = lineVals->slices[index];
+        return slice.from < 0 ? QString() : lineVals->text.mid(slice.from, slice.length);
+    }
+    return index < vals.size() ? vals.at(index) : QString();
 }
 
 void CTreeNodeItem::setVals(QStringList values)
 {
+    lineVals.reset();
     if (std::all_of(values.cbegin(), values.cend(), [](const QString &value) { return value.isEmpty(); })) {
         vals.clear();
         return;
     }
     values.resize(LETTER_COUNT);
     vals = std::move(values);
+}
+
+void CTreeNodeItem::setValSlices(const QString &text, const Slices &slices)
+{
+    vals.clear();
+    if (std::all_of(slices.cbegin(), slices.cend(), [](const Slice &slice) { return slice.from < 0; })) {
+        lineVals.reset();
+        return;
+    }
+    lineVals = std::make_unique<LineVals>(LineVals{text, slices});
 }
 
 void CTreeNodeItem::setUnavailableList(const QString &text)

@@ -5,6 +5,7 @@
 
 #include <QTreeWidgetItem>
 
+#include <array>
 #include <memory>
 
 // What the structure text says about one node of the selector's tree. The
@@ -12,6 +13,8 @@
 class CTreeNodeItem
 {
 public:
+    static constexpr int LETTER_COUNT = 26;
+
     CTreeNodeItem();
     ~CTreeNodeItem();
     CTreeNodeItem(const CTreeNodeItem &) = delete;
@@ -39,6 +42,15 @@ public:
     QString getVal(char letter) const;
     // All 26 at once, "a" first; missing entries count as empty.
     void setVals(QStringList values);
+    // All 26 as pieces of one text, such as the value line they were read
+    // from: letter i is text.mid(from, length) of slice i, empty where from is
+    // negative. The text is shared, not copied, until a letter is read.
+    struct Slice {
+        qint32 from = -1;
+        qint32 length = 0;
+    };
+    using Slices = std::array<Slice, LETTER_COUNT>;
+    void setValSlices(const QString &text, const Slices &slices);
 
     // Appends the non-empty entries of a comma-separated text; the list is
     // created on the first non-empty text only, so null means "never set".
@@ -77,7 +89,6 @@ public:
 
     // Entry of a letter in the value lists (0 for "a"), or -1 for no letter.
     static int letterIndex(char letter);
-    static constexpr int LETTER_COUNT = 26;
 
 private:
     QString id;
@@ -87,8 +98,14 @@ private:
     QString inputValUnit;
     int inputIndex = -1;
     QString defaultVal;
-    // Empty until a letter is given a value: then 26 entries.
+    // Empty until a letter is given a value: then 26 entries. While
+    // lineVals is set, the letters are its slices instead.
     QStringList vals;
+    struct LineVals {
+        QString text;
+        Slices slices;
+    };
+    std::unique_ptr<LineVals> lineVals;
     std::unique_ptr<QStringList> unavailableList;
     int nodeIndex = -1;
     QString alignStyle = QStringLiteral("0");
