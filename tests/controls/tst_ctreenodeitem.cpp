@@ -15,6 +15,8 @@ private Q_SLOTS:
     void unavailableList_data();
     void unavailableList();
     void unavailableListAppends();
+    void lettersFromLinePieces();
+    void recordsOnNodes();
 };
 
 void TestCTreeNodeItem::newRecordsStartEmpty()
@@ -105,6 +107,49 @@ void TestCTreeNodeItem::unavailableListAppends()
     item.setUnavailableList(QString());
     item.setUnavailableList(QStringLiteral("2,3"));
     QCOMPARE(*item.getUnavailableList(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+void TestCTreeNodeItem::lettersFromLinePieces()
+{
+    const QString line = u"<val a=1 c=xyz/>"_qs;
+    CTreeNodeItem::Slices slices;
+    slices[0] = {7, 1};
+    slices[2] = {11, 3};
+    CTreeNodeItem item;
+    item.setValSlices(line, slices);
+    QCOMPARE(item.getVal('a'), u"1"_qs);
+    QCOMPARE(item.getVal('C'), u"xyz"_qs);
+    QCOMPARE(item.getVal('b'), QString());
+
+    // One letter set on its own keeps the others.
+    item.setVal('b', u"own"_qs);
+    QCOMPARE(item.getVal('a'), u"1"_qs);
+    QCOMPARE(item.getVal('b'), u"own"_qs);
+    QCOMPARE(item.getVal('c'), u"xyz"_qs);
+
+    // New pieces, or a new set of 26, replace all of them.
+    item.setValSlices(line, CTreeNodeItem::Slices{});
+    QCOMPARE(item.getVal('a'), QString());
+    QCOMPARE(item.getVal('b'), QString());
+    item.setValSlices(line, slices);
+    item.setVals({u"q"_qs});
+    QCOMPARE(item.getVal('a'), u"q"_qs);
+    QCOMPARE(item.getVal('c'), QString());
+}
+
+void TestCTreeNodeItem::recordsOnNodes()
+{
+    CTreeNodeItem first, second;
+    // A node made for records, and any other tree node.
+    CTreeNodeItem::Node node(QStringList{u"n"_qs});
+    QTreeWidgetItem plain(QStringList{u"p"_qs});
+    QCOMPARE(CTreeNodeItem::fromNode(&node), nullptr);
+    QCOMPARE(CTreeNodeItem::fromNode(&plain), nullptr);
+    QCOMPARE(CTreeNodeItem::fromNode(nullptr), nullptr);
+    first.attachTo(&node);
+    second.attachTo(&plain);
+    QCOMPARE(CTreeNodeItem::fromNode(&node), &first);
+    QCOMPARE(CTreeNodeItem::fromNode(&plain), &second);
 }
 
 QTEST_GUILESS_MAIN(TestCTreeNodeItem)
