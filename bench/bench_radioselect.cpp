@@ -61,7 +61,8 @@ int main(int argc, char **argv)
     host->resize(window.size());
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active; clicks still count\n");
 
     Quillet::TRadioBox *level0 = select->getItem(0)->radioBox;
     // A lower position that exists under every parent, so each pick refills

@@ -28,45 +28,7 @@ void setCaption(QLabel *label, const QString &text)
     label->adjustSize();
 }
 
-// Draws one bevel on the rectangle's edge and shrinks the rectangle past it.
-void drawBevel(QPainter &painter, const QPalette &colours, QRect &rect, TBevelCut cut)
-{
-    if (cut == TBevelCut::bvNone)
-        return;
-    const QColor light = colours.color(QPalette::Light);
-    const QColor dark = colours.color(QPalette::Dark);
-    const QColor topLeft = cut == TBevelCut::bvRaised ? light : dark;
-    const QColor bottomRight = cut == TBevelCut::bvRaised ? dark : light;
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-    rect.adjust(1, 1, -1, -1);
-}
-
 } // namespace
-
-PanelBevels panelBevels(TPanelStyle style)
-{
-    using enum TBevelCut;
-    switch (style) {
-    case TGUIComInf::psNormal:
-        return {bvNone, bvNone};
-    case TGUIComInf::psRaised:
-        return {bvRaised, bvNone};
-    case TGUIComInf::psLowered:
-        return {bvLowered, bvNone};
-    case TGUIComInf::psRaisedRaised:
-        return {bvRaised, bvRaised};
-    case TGUIComInf::psRaisedLowered:
-        return {bvRaised, bvLowered};
-    case TGUIComInf::psLoweredRaised:
-        return {bvLowered, bvRaised};
-    }
-    return {};
-}
 
 int panelInset(TPanelStyle style)
 {
@@ -299,9 +261,7 @@ void TLabelledPanel::paintEvent(QPaintEvent *event)
     if (m_bevels.inner == TBevelCut::bvNone && m_bevels.outer == TBevelCut::bvNone)
         return;
     QPainter painter(this);
-    QRect edge = rect().adjusted(0, 0, -1, -1);
-    drawBevel(painter, palette(), edge, m_bevels.outer);
-    drawBevel(painter, palette(), edge, m_bevels.inner);
+    paintPanelBevels(painter, palette(), rect().adjusted(0, 0, -1, -1), m_bevels);
 }
 
 void TLabelledPanel::resizeEvent(QResizeEvent *event)

@@ -2,6 +2,7 @@
 
 #include "Guifont.h"
 #include "Multipuledit.h"
+#include "Panelbevel.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -14,16 +15,7 @@ class QLabel;
 
 namespace Quillet {
 
-// One bevel of a panel, drawn as a one-pixel 3D frame.
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
-
-struct PanelBevels {
-    TBevelCut inner = TBevelCut::bvNone;
-    TBevelCut outer = TBevelCut::bvNone;
-};
-
-// The bevels a panel style draws, and the inset m the layout keeps inside them.
-PanelBevels panelBevels(TPanelStyle style);
+// The inset m the layout keeps inside a panel style's bevels.
 int panelInset(TPanelStyle style);
 
 // What the layout of a labelled panel reads: its settings and the measured

@@ -4,6 +4,7 @@
 // library's registration with one line here. Each declares its Register() in
 // the header named after it.
 #define QUILLET_COMPONENT_UNITS(UNIT) \
+    UNIT(Radioselect)                 \
     UNIT(Radiobox)                    \
     UNIT(Multipuledit)                \
     UNIT(Dateeditex)                  \

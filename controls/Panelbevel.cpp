@@ -6,35 +6,15 @@
 
 namespace Quillet {
 
-PanelBevels panelBevels(int style)
-{
-    using B = TBevelCut;
-    switch (style) {
-    case TGUIComInf::psRaised:
-        return {B::bvRaised, B::bvNone};
-    case TGUIComInf::psLowered:
-        return {B::bvLowered, B::bvNone};
-    case TGUIComInf::psRaisedRaised:
-        return {B::bvRaised, B::bvRaised};
-    case TGUIComInf::psRaisedLowered:
-        return {B::bvRaised, B::bvLowered};
-    case TGUIComInf::psLoweredRaised:
-        return {B::bvLowered, B::bvRaised};
-    default:
-        return {};
-    }
-}
-
 namespace {
 
-// Light on the top and left of a raised bevel, dark on the bottom and right;
-// the other way round for a lowered one.
-void paintBevel(QPainter &painter, const QRect &rect, const QPalette &palette, TBevelCut cut)
+// Draws one bevel on the rectangle's edge and shrinks the rectangle past it.
+void drawBevel(QPainter &painter, const QPalette &colours, QRect &rect, TBevelCut cut)
 {
-    if (cut == TBevelCut::bvNone || rect.width() < 1 || rect.height() < 1)
+    if (cut == TBevelCut::bvNone)
         return;
-    const QColor light = palette.color(QPalette::Light);
-    const QColor dark = palette.color(QPalette::Dark);
+    const QColor light = colours.color(QPalette::Light);
+    const QColor dark = colours.color(QPalette::Dark);
     const QColor topLeft = cut == TBevelCut::bvRaised ? light : dark;
     const QColor bottomRight = cut == TBevelCut::bvRaised ? dark : light;
     painter.setPen(topLeft);
@@ -43,18 +23,35 @@ void paintBevel(QPainter &painter, const QRect &rect, const QPalette &palette, T
     painter.setPen(bottomRight);
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     painter.drawLine(rect.topRight(), rect.bottomRight());
+    rect.adjust(1, 1, -1, -1);
 }
 
 } // namespace
 
-void paintPanelBevels(QPainter &painter, const QRect &rect, const QPalette &palette, PanelBevels bevels)
+PanelBevels panelBevels(TPanelStyle style)
 {
-    QRect edge = rect;
-    if (bevels.outer != TBevelCut::bvNone) {
-        paintBevel(painter, edge, palette, bevels.outer);
-        edge.adjust(1, 1, -1, -1);
+    using enum TBevelCut;
+    switch (style) {
+    case TGUIComInf::psNormal:
+        return {bvNone, bvNone};
+    case TGUIComInf::psRaised:
+        return {bvRaised, bvNone};
+    case TGUIComInf::psLowered:
+        return {bvLowered, bvNone};
+    case TGUIComInf::psRaisedRaised:
+        return {bvRaised, bvRaised};
+    case TGUIComInf::psRaisedLowered:
+        return {bvRaised, bvLowered};
+    case TGUIComInf::psLoweredRaised:
+        return {bvLowered, bvRaised};
     }
-    paintBevel(painter, edge, palette, bevels.inner);
+    return {};
+}
+
+void paintPanelBevels(QPainter &painter, const QPalette &colours, QRect edge, PanelBevels bevels)
+{
+    drawBevel(painter, colours, edge, bevels.outer);
+    drawBevel(painter, colours, edge, bevels.inner);
 }
 
 } // namespace Quillet

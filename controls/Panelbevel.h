@@ -8,20 +8,20 @@ class QRect;
 
 namespace Quillet {
 
-// One bevel of a panel: none, sunk in or standing out.
+// One bevel of a panel, drawn as a one-pixel 3D frame.
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 
-// A panel's two bevels: the outer one at its edge, the inner one just inside.
+// A panel's two bevels: the outer one on its edge, the inner one just inside.
 struct PanelBevels {
     TBevelCut inner = TBevelCut::bvNone;
     TBevelCut outer = TBevelCut::bvNone;
     bool operator==(const PanelBevels &) const = default;
 };
 
-// The bevels a panel style stands for; a number that names no style gives none.
-PanelBevels panelBevels(int style);
+// The bevels a panel style draws.
+PanelBevels panelBevels(TPanelStyle style);
 
-// Paints the bevels, one pixel each, the outer one on the edge of `rect`.
-void paintPanelBevels(QPainter &painter, const QRect &rect, const QPalette &palette, PanelBevels bevels);
+// Draws the outer bevel on the edge rectangle and the inner one inside it.
+void paintPanelBevels(QPainter &painter, const QPalette &colours, QRect edge, PanelBevels bevels);
 
 } // namespace Quillet

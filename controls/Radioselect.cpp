@@ -8,7 +8,9 @@
 #include "Quilletconsts.h"
 #include "Radiobox.h"
 
+#include "platform/DelimitedText.h"
 #include "platform/StringList.h"
+#include "platform/StringOps.h"
 #include "platform/TextFile.h"
 
 #include <QApplication>
@@ -37,13 +39,6 @@ TDirectionType directionOf(int number)
 TObjectStyle objectStyleOf(int number)
 {
     return number == TGUIComInf::osTop ? TGUIComInf::osTop : TGUIComInf::osDefault;
-}
-
-int toIntDef(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : fallback;
 }
 
 // The children of a node (the top nodes without one) at a position; null
@@ -189,9 +184,6 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 
 TRadioSelect::TRadioSelect(QWidget *parent)
     : QFrame(parent)
-    , m_fontSize(DEFAULT_FONT_SIZE)
-    , m_fontColor(DEFAULT_FONT_COLOR)
-    , m_fontName(DEFAULT_FONT_NAME)
     , m_vSpace(VERTICAL_SPACE)
     , m_hSpace(HORIZONTAL_SPACE)
     , m_interval(INTERVAL)
@@ -519,13 +511,13 @@ QStringList TRadioSelect::createInputStyleList(QTreeWidgetItem *parent) const
 
 void TRadioSelect::ClickEvent(QObject *sender)
 {
-    setFontSize(m_fontSize);
-    setFontColor(m_fontColor);
-    setFontName(m_fontName);
-    setFontBold(m_fontBold);
-    setFontItalic(m_fontItalic);
-    setFontUnderline(m_fontUnderline);
-    setFontStrikeOut(m_fontStrikeOut);
+    setFontSize(m_font.size);
+    setFontColor(m_font.color);
+    setFontName(m_font.name);
+    setFontBold(m_font.bold);
+    setFontItalic(m_font.italic);
+    setFontUnderline(m_font.underline);
+    setFontStrikeOut(m_font.strikeOut);
     setVSpace(m_vSpace);
     setHSpace(m_hSpace);
     setInterval(m_interval);
@@ -634,22 +626,7 @@ void TRadioSelect::setRadioSelectObjects()
 
 void TRadioSelect::setFontAttribute()
 {
-    QFont own = font();
-    if (m_fontSize > 0)
-        own.setPointSize(m_fontSize);
-    own.setFamily(m_fontName);
-    own.setBold(m_fontBold);
-    own.setItalic(m_fontItalic);
-    own.setUnderline(m_fontUnderline);
-    own.setStrikeOut(m_fontStrikeOut);
-    setFont(own);
-
-    QPalette colours = palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        colours.setColor(group, QPalette::WindowText, m_fontColor);
-        colours.setColor(group, QPalette::Text, m_fontColor);
-    }
-    setPalette(colours);
+    applyGuiFont(this, m_font);
 }
 
 void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
@@ -687,7 +664,7 @@ void TRadioSelect::relayFont(const std::function<void(TRadioBox *, QLabel *)> &r
 
 void TRadioSelect::setFontSize(int size)
 {
-    m_fontSize = size;
+    m_font.size = size;
     relayFont([size](TRadioBox *box, QLabel *label) {
         if (size > 0)
             setOwnFont(label, [size](QFont &font) { font.setPointSize(size); });
@@ -697,7 +674,7 @@ void TRadioSelect::setFontSize(int size)
 
 void TRadioSelect::setFontColor(const QColor &color)
 {
-    m_fontColor = color;
+    m_font.color = color;
     relayFont([color](TRadioBox *box, QLabel *label) {
         QPalette colours = label->palette();
         for (const auto group : {QPalette::Active, QPalette::Inactive})
@@ -709,7 +686,7 @@ void TRadioSelect::setFontColor(const QColor &color)
 
 void TRadioSelect::setFontName(const QString &name)
 {
-    m_fontName = name;
+    m_font.name = name;
     relayFont([name](TRadioBox *box, QLabel *label) {
         setOwnFont(label, [name](QFont &font) { font.setFamily(name); });
         box->setFontName(name);
@@ -718,25 +695,25 @@ void TRadioSelect::setFontName(const QString &name)
 
 void TRadioSelect::setFontBold(bool on)
 {
-    m_fontBold = on;
+    m_font.bold = on;
     relayFont([on](TRadioBox *box, QLabel *) { box->setFontBold(on); });
 }
 
 void TRadioSelect::setFontItalic(bool on)
 {
-    m_fontItalic = on;
+    m_font.italic = on;
     relayFont([on](TRadioBox *box, QLabel *) { box->setFontItalic(on); });
 }
 
 void TRadioSelect::setFontUnderline(bool on)
 {
-    m_fontUnderline = on;
+    m_font.underline = on;
     relayFont([on](TRadioBox *box, QLabel *) { box->setFontUnderline(on); });
 }
 
 void TRadioSelect::setFontStrikeOut(bool on)
 {
-    m_fontStrikeOut = on;
+    m_font.strikeOut = on;
     relayFont([on](TRadioBox *box, QLabel *) { box->setFontStrikeOut(on); });
 }
 
@@ -827,7 +804,7 @@ void TRadioSelect::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    paintPanelBevels(painter, rect(), palette(), m_bevels);
+    paintPanelBevels(painter, palette(), rect().adjusted(0, 0, -1, -1), m_bevels);
     if (!m_caption.isEmpty())
         painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
 }
@@ -845,14 +822,14 @@ void TRadioSelect::setVal(int letter, const QString &value)
 
 void TRadioSelect::setItemIndex(const QString &text)
 {
-    const QStringList entries = platform::fromCommaText(text);
+    const QStringList entries = platform::splitDelimitedText(text, LIST_SEPARATOR);
     const bool each = !text.isEmpty() && entries.size() == getCount();
     // Level by level from the top: a level's new selection refills the
     // levels below before their own entry is applied.
     for (int i = 0; i < getCount(); ++i) {
         CRadioBoxUnit *unit = levelAt(i);
         if (unit && unit->radioBox)
-            unit->radioBox->setItemIndex(each ? toIntDef(entries.at(i), -1) : 0);
+            unit->radioBox->setItemIndex(each ? platform::strToIntDef(entries.at(i), -1) : 0);
     }
     makeItemIndex();
 }
@@ -879,7 +856,7 @@ void TRadioSelect::setLevelSet(int level)
 
 QString TRadioSelect::GetGUIValues() const
 {
-    return platform::commaText(m_vals);
+    return platform::joinDelimitedText(m_vals, LIST_SEPARATOR);
 }
 
 void TRadioSelect::setInputVal(const QString &value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Guifont.h"
 #include "Panelbevel.h"
 #include "Tguicominf.h"
 
@@ -149,19 +150,19 @@ public:
     // The selector's size is its own business: a resize notifies nobody.
     void Resize() {}
 
-    int fontSize() const { return m_fontSize; }
+    int fontSize() const { return m_font.size; }
     void setFontSize(int size);
-    QColor fontColor() const { return m_fontColor; }
+    QColor fontColor() const { return m_font.color; }
     void setFontColor(const QColor &color);
-    QString fontName() const { return m_fontName; }
+    QString fontName() const { return m_font.name; }
     void setFontName(const QString &name);
-    bool fontBold() const { return m_fontBold; }
+    bool fontBold() const { return m_font.bold; }
     void setFontBold(bool on);
-    bool fontItalic() const { return m_fontItalic; }
+    bool fontItalic() const { return m_font.italic; }
     void setFontItalic(bool on);
-    bool fontUnderline() const { return m_fontUnderline; }
+    bool fontUnderline() const { return m_font.underline; }
     void setFontUnderline(bool on);
-    bool fontStrikeOut() const { return m_fontStrikeOut; }
+    bool fontStrikeOut() const { return m_font.strikeOut; }
     void setFontStrikeOut(bool on);
     int boxHeight() const { return m_boxHeight; }
     void setBoxHeight(int height) { m_boxHeight = height; }
@@ -280,13 +281,7 @@ private:
 
     QList<CRadioBoxUnit *> m_levels;
     int m_levelCursor = 0;
-    int m_fontSize;
-    QColor m_fontColor;
-    QString m_fontName;
-    bool m_fontBold = false;
-    bool m_fontItalic = false;
-    bool m_fontUnderline = false;
-    bool m_fontStrikeOut = false;
+    GuiFont m_font;
     int m_boxHeight = 0;
     int m_boxWidth = 0;
     TDirectionType m_directionType = TGUIComInf::dtVertical;

@@ -1,5 +1,7 @@
 #include "DelimitedText.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -55,6 +57,33 @@ QStringList splitDelimitedText(const QString &text, QChar delimiter, QChar quote
         }
     }
     return items;
+}
+
+QString joinDelimitedText(const QStringList &items, QChar delimiter, QChar quote)
+{
+    if (items.size() == 1 && items.first().isEmpty())
+        return QString(2, quote);
+    QString text;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &item = items.at(i);
+        if (i > 0)
+            text += delimiter;
+        const bool quoted = std::any_of(item.begin(), item.end(), [&](QChar c) {
+            return c.unicode() <= 0x20 || c == quote || c == delimiter;
+        });
+        if (!quoted) {
+            text += item;
+            continue;
+        }
+        text += quote;
+        for (QChar c : item) {
+            if (c == quote)
+                text += quote;
+            text += c;
+        }
+        text += quote;
+    }
+    return text;
 }
 
 } // namespace platform

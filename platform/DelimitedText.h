@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 #include <QStringList>
 
 namespace platform {
@@ -15,5 +16,11 @@ namespace platform {
 //   inside stands for one, and an unmatched one runs to the end;
 // - a U+0000 character ends the text.
 QStringList splitDelimitedText(const QString &text, QChar delimiter, QChar quote = u'"');
+
+// Joins items the way the same string list writes its delimited text (its
+// CommaText with ","): an item that holds a blank, a control character, the
+// delimiter or the quote goes between quotes with its quotes doubled; an empty
+// item stays empty, except a list of one empty item, which gives two quotes.
+QString joinDelimitedText(const QStringList &items, QChar delimiter, QChar quote = u'"');
 
 } // namespace platform

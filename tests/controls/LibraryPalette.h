@@ -18,6 +18,7 @@ struct Entry {
 inline QList<Entry> expected()
 {
     return {
+        {u"Quillet"_qs, u"Quillet::TRadioSelect"_qs, u"controls/Radioselect.h"_qs},
         {u"Quillet"_qs, u"Quillet::TRadioBox"_qs, u"controls/Radiobox.h"_qs},
         {u"Quillet"_qs, u"Quillet::TMultipulEdit"_qs, u"controls/Multipuledit.h"_qs},
         {u"Quillet"_qs, u"Quillet::TDateEditEx"_qs, u"controls/Dateeditex.h"_qs},

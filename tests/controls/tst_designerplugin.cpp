@@ -84,6 +84,22 @@ PublishedList fontValues(int size, const QColor &color)
 QHash<QString, PublishedList> publishedValues()
 {
     return {
+        {u"Quillet::TRadioSelect"_qs,
+         fontValues(11, QColor(0, 64, 128))
+             + PublishedList{{"GUIBoxHeight", 44},
+                             {"GUIBoxWidth", 210},
+                             {"GUIDirectionType", u"dtHorizontal"_qs},
+                             {"GUIItems",
+                              QStringList{u"<attr>"_qs, u"<lv0 bcpt=\"区分\">"_qs, u"</attr>"_qs,
+                                          u"<rg0 cap=\"木材\">"_qs, u"</rg0>"_qs, u"<rg0 cap=\"金属\">"_qs,
+                                          u"</rg0>"_qs}},
+                             {"GUIPanelStyle", u"psRaisedLowered"_qs},
+                             {"GUIVSpace", 7},
+                             {"GUIHSpace", 8},
+                             {"GUIInterval", 4},
+                             {"GUICapMargin", 6},
+                             {"GUIBlockSpace", 2},
+                             {"GUISelectFontColor", QColor(192, 0, 0)}}},
         {u"Quillet::TRadioBox"_qs,
          fontValues(12, QColor(128, 0, 0))
              + PublishedList{{"GUIVSpace", 8},
@@ -195,9 +211,10 @@ void addClassRows()
         QTest::newRow(qPrintable(entry.className)) << entry.className << entry.includeFile;
 }
 
+// The form's own control of that class, not one inside another control.
 QWidget *childOfClass(QWidget *form, const QString &className)
 {
-    const QList<QWidget *> children = form->findChildren<QWidget *>();
+    const QList<QWidget *> children = form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children)
         if (QString::fromLatin1(child->metaObject()->className()) == className)
             return child;

@@ -8,8 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/ScriptedMessageBox.h"
 #include "platform/StringList.h"
+#include "tests/support/TestSupport.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -777,7 +777,6 @@ void TestRadioSelect::panelStyles_data()
     QTest::newRow("psRaisedRaised") << int(TGUIComInf::psRaisedRaised) << int(B::bvRaised) << int(B::bvRaised);
     QTest::newRow("psRaisedLowered") << int(TGUIComInf::psRaisedLowered) << int(B::bvRaised) << int(B::bvLowered);
     QTest::newRow("psLoweredRaised") << int(TGUIComInf::psLoweredRaised) << int(B::bvLowered) << int(B::bvRaised);
-    QTest::newRow("no such style") << 9 << int(B::bvNone) << int(B::bvNone);
 }
 
 void TestRadioSelect::panelStyles()
@@ -791,7 +790,7 @@ void TestRadioSelect::panelStyles()
     select.setPanelStyle(TPanelStyle(style));
     QCOMPARE(int(select.bevelInner()), inner);
     QCOMPARE(int(select.bevelOuter()), outer);
-    QCOMPARE(Quillet::panelBevels(style), (Quillet::PanelBevels{Quillet::TBevelCut(inner), Quillet::TBevelCut(outer)}));
+    QCOMPARE(Quillet::panelBevels(TPanelStyle(style)), (Quillet::PanelBevels{Quillet::TBevelCut(inner), Quillet::TBevelCut(outer)}));
 
     // The outer bevel lies on the panel's edge: its top-left pixel is lit or shaded.
     const QImage image = select.grab().toImage();
@@ -1031,11 +1030,7 @@ void TestRadioSelect::screenshot()
                 ++dark;
     QVERIFY2(dark > 10, "captions rendered blank");
 
-    const QString dir = QCoreApplication::applicationDirPath() + u"/../../screenshots"_qs;
-    QVERIFY(QDir().mkpath(dir));
-    const QString path = QDir(dir).absoluteFilePath(u"radioselect.png"_qs);
-    QVERIFY(image.save(path));
-    qInfo("screenshot: %s", qPrintable(QDir::cleanPath(path)));
+    QVERIFY(testsupport::saveScreenshot(image, u"radioselect.png"_qs));
 }
 
 QTEST_MAIN(TestRadioSelect)

@@ -9,6 +9,9 @@ class TestDelimitedText : public QObject
 private Q_SLOTS:
     void split_data();
     void split();
+    void join_data();
+    void join();
+    void joinedTextSplitsBack();
 };
 
 void TestDelimitedText::split_data()
@@ -45,6 +48,35 @@ void TestDelimitedText::split()
     QFETCH(QString, text);
     QFETCH(QStringList, items);
     QCOMPARE(platform::splitDelimitedText(text, u'/'), items);
+}
+
+void TestDelimitedText::join_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain items") << QStringList{"a", "1", u"寸法"_qs} << u"a,1,寸法"_qs;
+    QTest::newRow("empty items stay empty") << QStringList(4, QString()) << ",,,";
+    QTest::newRow("one empty item gives two quotes") << QStringList{QString()} << "\"\"";
+    QTest::newRow("no items") << QStringList{} << "";
+    QTest::newRow("delimiter quoted") << QStringList{QString(), "x,y", QString()} << ",\"x,y\",";
+    QTest::newRow("blank quoted") << QStringList{"a b"} << "\"a b\"";
+    QTest::newRow("quote doubled") << QStringList{"say \"hi\"", "q\""} << "\"say \"\"hi\"\"\",\"q\"\"\"";
+    QTest::newRow("control character quoted") << QStringList{"a\tb"} << "\"a\tb\"";
+    QTest::newRow("full-width blank is text") << QStringList{u"a\u3000b"_qs} << u"a\u3000b"_qs;
+}
+
+void TestDelimitedText::join()
+{
+    QFETCH(QStringList, items);
+    QFETCH(QString, text);
+    QCOMPARE(platform::joinDelimitedText(items, u','), text);
+}
+
+void TestDelimitedText::joinedTextSplitsBack()
+{
+    const QStringList items{QString(), "x,y", "\"q\"", "a b", "plain", QString()};
+    QCOMPARE(platform::splitDelimitedText(platform::joinDelimitedText(items, u','), u','), items);
 }
 
 QTEST_APPLESS_MAIN(TestDelimitedText)
