@@ -7,6 +7,7 @@
 #include "controls/Listboxex.h"
 #include "controls/Multipuledit.h"
 #include "controls/Radiobox.h"
+#include "controls/Radioselect.h"
 #include "controls/Tcomboboxfilter.h"
 #include "controls/Tcomboboxhistory.h"
 #include "platform/MessageBox.h"
@@ -517,6 +518,8 @@ void TestDesignerPlugin::uicFormRunsTheControls()
     QCOMPARE(ui.listBoxEx->objectStyle(), TGUIComInf::osTop);
     QCOMPARE(ui.listBoxEx->items(), (QStringList{u"土工"_qs, u"基礎"_qs, u"躯体"_qs}));
     QVERIFY(ui.dateEdit->isReadOnly());
+    // The selector read its structure text: one level per level line.
+    QCOMPARE(ui.radioSelect->GetLevelCount(), 2);
 
     // The numeric edit typed into on the compiled form keeps its rules.
     platform::ScriptedMessageBox boxes;

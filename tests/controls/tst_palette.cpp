@@ -2,6 +2,8 @@
 #include "controls/Palette.h"
 #include "controls/Radiobox.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
 
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void factoriesCreateTheRegisteredClass_data();
     void factoriesCreateTheRegisteredClass();
     void registeringAgainChangesNothing();
+    void everyUnitWithARegisterJoins();
     void qtClassesAreToldApart_data();
     void qtClassesAreToldApart();
 };
@@ -100,6 +103,27 @@ void TestPalette::registeringAgainChangesNothing()
     // A unit registering on its own keeps the header it was registered with.
     Radiobox::Register();
     QCOMPARE(describe(Quillet::RegisteredComponents()), before);
+}
+
+// A unit whose header declares Register() is part of the library's registration.
+void TestPalette::everyUnitWithARegisterJoins()
+{
+    QStringList declaring;
+    const QDir controls(QStringLiteral(NIMBREL_CONTROLS_DIR));
+    const QStringList headers = controls.entryList({u"*.h"_qs}, QDir::Files, QDir::Name);
+    QVERIFY(!headers.isEmpty());
+    for (const QString &header : headers) {
+        QFile file(controls.filePath(header));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        if (QString::fromUtf8(file.readAll()).contains(u"void Register();"_qs))
+            declaring.append(u"controls/"_qs + header);
+    }
+    QStringList registered;
+    for (const Quillet::PaletteEntry &entry : Quillet::RegisteredComponents())
+        if (!Quillet::IsQtClass(entry.className) && !registered.contains(entry.includeFile))
+            registered.append(entry.includeFile);
+    registered.sort();
+    QCOMPARE(registered, declaring);
 }
 
 void TestPalette::qtClassesAreToldApart_data()
