@@ -244,6 +244,22 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.at(0);
 }
 
+QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed)
+{
+    *typed = typedCharacter(event);
+    if (typed->isNull())
+        return QChar();
+    QChar key = *typed;
+    keyPress(key);
+    if (key.isNull()) {
+        if (typed->unicode() == CARRIAGE_RETURN)
+            event->ignore();
+        else
+            event->accept();
+    }
+    return key;
+}
+
 void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode)
 {
     widget->setAttribute(Qt::WA_InputMethodEnabled, mode != TMultipulEdit::imDisable);
@@ -319,21 +335,14 @@ void TMultipulEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
 
-    const QChar typed = typedCharacter(event);
+    QChar typed;
+    const QChar key = keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed);
     if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    QChar key = typed;
-    KeyPress(key);
-    if (key.isNull()) {
-        // A refused Enter still reaches the dialog's default button.
-        if (typed.unicode() == CARRIAGE_RETURN)
-            event->ignore();
-        else
-            event->accept();
+    if (key.isNull())
         return;
-    }
     if (key == typed) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Tguicominf.h"
 
 #include <QLineEdit>
@@ -109,6 +111,14 @@ void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode);
 // Enter 13, Ctrl+Enter 10, Esc 27); a null character for keys that type
 // nothing (arrows, Delete, function keys).
 QChar typedCharacter(const QKeyEvent *event);
+
+// Hands the character a key event types to a control's KeyPress handler, as
+// the character message would. Returns the character to type (the typed one
+// or the handler's replacement), or a null character when the event is
+// settled: it types nothing (then `typed` is null too and the caller passes
+// the event on), or the handler refused it (consumed, except Enter, which
+// still reaches the dialog's default button).
+QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed);
 
 } // namespace Quillet
 

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr char16_t BACKSPACE = 8;
-constexpr char16_t CARRIAGE_RETURN = 13;
 constexpr char16_t FULL_STOP = u'.';
 const QString LINE_END = QStringLiteral("\r\n");
 
@@ -225,22 +224,10 @@ void TComboBoxHistory::keyPressEvent(QKeyEvent *event)
         return;
     }
 
-    const QChar typed = Quillet::typedCharacter(event);
-    if (typed.isNull()) {
+    QChar typed;
+    const QChar key = Quillet::keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed);
+    if (typed.isNull() || !key.isNull())
         QComboBox::keyPressEvent(event);
-        return;
-    }
-    QChar key = typed;
-    KeyPress(key);
-    if (key.isNull()) {
-        // A refused Enter still reaches the dialog's default button.
-        if (typed.unicode() == CARRIAGE_RETURN)
-            event->ignore();
-        else
-            event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
 }
 
 void TComboBoxHistory::inputMethodEvent(QInputMethodEvent *event)
