@@ -41,6 +41,7 @@ private:
 
 void TestHalvernProgram::init()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     m_inst = std::make_unique<Installation>();
     const QString built = testsupport::binDir() + QStringLiteral("halvern.exe");
     if (!QFile::exists(built))

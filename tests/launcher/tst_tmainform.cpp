@@ -78,6 +78,7 @@ private:
 
 void TestLauncherMainForm::init()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     m_inst = std::make_unique<Installation>();
     QVERIFY(m_inst->isValid());
     m_box = std::make_unique<platform::ScriptedMessageBox>();

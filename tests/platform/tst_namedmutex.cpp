@@ -158,6 +158,7 @@ void TestNamedMutex::startedProgramDoesNotKeepIt_data()
 
 void TestNamedMutex::startedProgramDoesNotKeepIt()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     QFETCH(QString, how);
     testsupport::Installation inst;
     const QString program = inst.appDir() + QStringLiteral("MutexChild.exe");

@@ -83,6 +83,7 @@ private Q_SLOTS:
 
 void TestProcesses::initTestCase()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     // Qt's own child handling is set up by the first QProcess; our waits and
     // snapshots must still work beside it, as in a program that uses both.
     QCOMPARE(QProcess::execute(testsupport::fakeProgramPath(), {QStringLiteral("--exit=0")}), 0);

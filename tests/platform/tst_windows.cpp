@@ -93,6 +93,7 @@ private:
 
 void TestWindows::initTestCase()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     if (m_x.start())
         m_display = m_x.display();
     else

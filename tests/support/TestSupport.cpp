@@ -70,6 +70,14 @@ QProcessEnvironment environmentWithoutDisplay()
     return env;
 }
 
+bool hasOwnProcessView()
+{
+    // The namespace's first process is the runner that made it.
+    const QByteArray cmdline = readFile(QStringLiteral("/proc/1/cmdline"));
+    const QByteArray program = cmdline.left(cmdline.indexOf('\0'));
+    return program == "pidns" || program.endsWith("/pidns");
+}
+
 bool waitFor(const std::function<bool()> &condition, int ms)
 {
     QDeadlineTimer deadline(ms);

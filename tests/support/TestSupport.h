@@ -28,6 +28,12 @@ QByteArray readFile(const QString &path);
 // display variable, no Qt platform and no recorded message boxes.
 QProcessEnvironment environmentWithoutDisplay();
 
+// True when the test runs in a PID namespace of its own, with its own /proc
+// (ctest starts such tests through pidns): the process list then holds only
+// the programs the test started, and finding or stopping a program by name
+// cannot reach another test run's or a person's programs of that name.
+bool hasOwnProcessView();
+
 // Waits, processing events, until `condition` holds or `ms` have passed.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);
 
@@ -112,3 +118,12 @@ private:
 };
 
 } // namespace testsupport
+
+// Skips a test that starts, finds or stops programs by name where it would see
+// every process on the machine.
+#define SKIP_UNLESS_OWN_PROCESS_VIEW()                                                                                   \
+    do {                                                                                                               \
+        if (!testsupport::hasOwnProcessView())                                                                         \
+            QSKIP("finds and stops programs by name, and here it would see every process on the machine: run it "     \
+                  "through ctest as root, which gives it a PID namespace of its own");                                 \
+    } while (false)

@@ -120,6 +120,7 @@ private:
 
 void TestNimbrelProgram::initTestCase()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
 }
 

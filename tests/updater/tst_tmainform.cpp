@@ -36,18 +36,6 @@ std::unique_ptr<CVersionIniManager> versionFile(const Installation &inst, const 
     return std::make_unique<CVersionIniManager>(inst.appDir() + name);
 }
 
-// Starts the stand-in program as `name` from a folder of its own; waits until it runs.
-qint64 startStandIn(const Installation &inst, const QString &name, const QStringList &args = {QStringLiteral("--stay")})
-{
-    static int n = 0;
-    const QString path = inst.root() + QStringLiteral("running%1/").arg(++n) + name;
-    inst.installFake(path);
-    const int before = int(inst.started().size());
-    const qint64 pid = platform::startProgram(path, args);
-    testsupport::waitFor([&] { return inst.started().size() > before; });
-    return pid;
-}
-
 int runningCount(const QString &name)
 {
     int count = 0;
@@ -55,6 +43,20 @@ int runningCount(const QString &name)
     for (const platform::ProcessEntry &p : processes)
         count += p.exeName == name;
     return count;
+}
+
+// Starts the stand-in program as `name` from a folder of its own; true once it
+// has recorded its start and the process list shows it under that name.
+bool startStandIn(const Installation &inst, const QString &name, const QStringList &args = {QStringLiteral("--stay")})
+{
+    static int n = 0;
+    const QString path = inst.root() + QStringLiteral("running%1/").arg(++n) + name;
+    inst.installFake(path);
+    const qsizetype before = inst.started().size();
+    const int runningBefore = runningCount(name);
+    if (platform::startProgram(path, args) <= 0)
+        return false;
+    return testsupport::waitFor([&] { return inst.started().size() > before && runningCount(name) > runningBefore; });
 }
 
 QStringList startedNames(const Installation &inst)
@@ -134,6 +136,7 @@ private:
 
 void TestTMainForm::initTestCase()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     platform::setMessageBoxService(&m_boxes);
     m_server.serve("/version.ini", QByteArray("[version]\r\nver=2.0\r\n"));
     m_server.serve("/missing.ini", QByteArray("no"), 404);
@@ -319,8 +322,8 @@ void TestTMainForm::flagVersionNotAskedInToolMode()
 void TestTMainForm::killProcessByName()
 {
     Installation inst;
-    startStandIn(inst, QStringLiteral("Setup.tmp"));
-    startStandIn(inst, QStringLiteral("Setup.tmp"));
+    QVERIFY(startStandIn(inst, QStringLiteral("Setup.tmp")));
+    QVERIFY(startStandIn(inst, QStringLiteral("Setup.tmp")));
     QTRY_COMPARE(runningCount(QStringLiteral("Setup.tmp")), 2);
 
     QVERIFY(Nimbrel::IsProcessRunning(QStringLiteral("SETUP.TMP")));
@@ -381,7 +384,7 @@ void TestTMainForm::prepareStopsProgramsAndDownloads()
     qunsetenv("DISPLAY");
 
     for (const QString &name : stopped + kept)
-        startStandIn(inst, name);
+        QVERIFY2(startStandIn(inst, name), qPrintable(name));
 
     TMainForm form;
     form.SetCurrent(versionFile(inst, QStringLiteral("version.ini"), {QStringLiteral("ver=9.0"), QStringLiteral("target_exe=") + installedTarget}));

@@ -46,6 +46,7 @@ private:
 
 void TestTWaitFinDlg::init()
 {
+    SKIP_UNLESS_OWN_PROCESS_VIEW();
     m_inst = std::make_unique<testsupport::Installation>();
     QVERIFY2(!platform::isProcessRunning(QStringLiteral("Dududododire.exe"), Qt::CaseInsensitive),
              "a notice viewer of that name runs on this machine");
