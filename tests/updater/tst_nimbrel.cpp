@@ -107,8 +107,8 @@ private:
     // This test's folder on the server, and its URL (the version files' rootpath).
     std::string path(const std::string &rest) const { return m_folder + rest; }
     QString rootUrl() const { return m_server.url(QString::fromStdString(m_folder)); }
-    QStringList versionKeys(const QString &mode, const QString &ver) const;
-    void installProduct(const QString &ver, bool withExecutable = true);
+    QStringList versionKeys(const QString &mode, const QString &ver, const QString &productExe = QStringLiteral("Pellion2.exe")) const;
+    void installProduct(const QString &ver, bool withExecutable = true, const QString &productExe = QStringLiteral("Pellion2.exe"));
     void installTool(const QString &ver);
 
     TestServer m_server;
@@ -215,22 +215,22 @@ QStringList TestNimbrelProgram::filesLeft() const
     return left;
 }
 
-QStringList TestNimbrelProgram::versionKeys(const QString &mode, const QString &ver) const
+QStringList TestNimbrelProgram::versionKeys(const QString &mode, const QString &ver, const QString &productExe) const
 {
     const bool product = mode == QLatin1String("product");
     return {QStringLiteral("name=") + (product ? QStringLiteral("Pellion 2") : QStringLiteral("旧ツール")),
             QStringLiteral("ver=") + ver,
-            QStringLiteral("target_exe=") + (product ? QStringLiteral("Pellion2.exe") : ToolExe),
+            QStringLiteral("target_exe=") + (product ? productExe : ToolExe),
             QStringLiteral("installer_exe=") + (product ? QStringLiteral("Setup") : QStringLiteral("ToolSetup")),
             QStringLiteral("rootpath=") + rootUrl(),
             QStringLiteral("exepath=p/")};
 }
 
-void TestNimbrelProgram::installProduct(const QString &ver, bool withExecutable)
+void TestNimbrelProgram::installProduct(const QString &ver, bool withExecutable, const QString &productExe)
 {
-    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("product"), ver));
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("product"), ver, productExe));
     if (withExecutable)
-        m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
+        m_inst->installFake(m_inst->binDir() + productExe);
     m_inst->installFake(m_inst->appDir() + QStringLiteral("zorvik_verup.exe"));
     // The installer an earlier run downloaded and left behind.
     m_inst->writeApp(QStringLiteral("Setup.exe"), "left over");
@@ -268,7 +268,8 @@ void TestNimbrelProgram::runsWithoutADisplay()
 
 void TestNimbrelProgram::road_data()
 {
-    QTest::addColumn<QString>("mode");          // product, tool, "product, no executable", "not installed"
+    QTest::addColumn<QString>("mode");          // product, tool, "product, no executable", "not installed",
+                                                // "Tarn edition, TEST_MODE" (product mode)
     QTest::addColumn<QString>("installed");     // installed ver
     QTest::addColumn<QString>("published");     // ver on the server; "" not served; "error page": a 200 HTML page
     QTest::addColumn<QByteArray>("flag");       // FLAG_VERSION_FILE on the server; null: not served
@@ -316,6 +317,11 @@ void TestNimbrelProgram::road_data()
         << "product" << "9.0" << "9.1" << flag90 << true << true << false << "7,6"
         << QStringList{QuestionCaption, NoticeTitle, DownloadedCaption} << QStringList{versionGet, flagGet, noticeGet, installerGet}
         << QStringList{runCopyNew, QStringLiteral("Setup.exe"), updater} << QStringList{off, runCopy};
+    QTest::newRow("Tarn edition in test mode: flag and notice from its own test folder")
+        << "Tarn edition, TEST_MODE" << "9.0" << "9.1" << flag90 << true << true << false << "7,7"
+        << QStringList{QuestionCaption, NoticeTitle}
+        << QStringList{versionGet, QStringLiteral("GET dif_v2tarn/test/FLAG_VERSION_FILE"), QStringLiteral("GET dif_v2tarn/test/VERSION_MSG.ini")}
+        << QStringList{runCopy, updater} << QStringList{off, runCopy, QStringLiteral("TEST_MODE")};
     QTest::newRow("optional update declined without a notice: the run copy without argument")
         << "product" << "9.0" << "9.1" << flag90 << false << true << false << "7"
         << QStringList{QuestionCaption} << QStringList{versionGet, flagGet, noticeGet} << QStringList{runCopy, updater}
@@ -356,14 +362,19 @@ void TestNimbrelProgram::road()
     QFETCH(QString, answers);
 
     const bool tool = mode == QLatin1String("tool");
+    const bool tarnInTestMode = mode == QLatin1String("Tarn edition, TEST_MODE");
+    const QString productExe = tarnInTestMode ? QStringLiteral("Pellion2Tarn.exe") : QStringLiteral("Pellion2.exe");
+    const std::string serverFolder = tarnInTestMode ? "dif_v2tarn/test/" : "dif/product/";
     if (mode == QLatin1String("not installed")) {
         // Files of an earlier run; the launcher, started without argument, removes them.
         m_inst->writeApp(QStringLiteral("FLAG_VERSION_FILE"), "9.0\r\n");
     } else if (tool) {
         installTool(installed);
     } else {
-        installProduct(installed, mode == QLatin1String("product"));
+        installProduct(installed, mode != QLatin1String("product, no executable"), productExe);
     }
+    if (tarnInTestMode)
+        m_inst->writeApp(QStringLiteral("TEST_MODE"), QByteArray());
     if (offIni)
         m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
 
@@ -371,14 +382,14 @@ void TestNimbrelProgram::road()
         m_server.serve(path("p/version.ini"), "<html><body>Not Found</body></html>", 200, "text/html");
     } else if (!published.isEmpty()) {
         QByteArray text = "[version]\r\n";
-        for (const QString &kv : versionKeys(tool ? QStringLiteral("tool") : QStringLiteral("product"), published))
+        for (const QString &kv : versionKeys(tool ? QStringLiteral("tool") : QStringLiteral("product"), published, productExe))
             text += kv.toUtf8() + "\r\n";
         m_server.serve(path("p/version.ini"), text);
     }
     if (!flag.isNull())
-        m_server.serve(path("dif/product/FLAG_VERSION_FILE"), flag);
+        m_server.serve(path(serverFolder + "FLAG_VERSION_FILE"), flag);
     if (notice) {
-        m_server.serve(path("dif/product/VERSION_MSG.ini"),
+        m_server.serve(path(serverFolder + "VERSION_MSG.ini"),
                        "[9.1]\r\nMSG_TYPE=TEXT\r\nMSG_TITLE=" + NoticeTitle.toUtf8() + "\r\nMSG_TEXT=一行目\\r\\n二行目\r\n");
     }
     if (installer) {
