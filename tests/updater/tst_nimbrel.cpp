@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -56,6 +57,14 @@ QStringList recordLines(const QString &path)
     return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
+QByteArray versionFileText(const QStringList &keyValues)
+{
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keyValues)
+        text += kv.toUtf8() + "\r\n";
+    return text;
+}
+
 // What a folder holds, with sizes and times, to see whether anything touched it.
 QStringList folderState(const QString &dir)
 {
@@ -82,6 +91,10 @@ private Q_SLOTS:
     void copyFailureAfterNothingNewer();
     void nextOffSkipsTheSuccessorCheckOnce();
     void successorAccepted();
+    void ownProgramAsInstallerName_data();
+    void ownProgramAsInstallerName();
+    void unsafeSuccessorNameIsNotOffered_data();
+    void unsafeSuccessorNameIsNotOffered();
     void secondInstanceWarnsAndTouchesNothing();
     void twoStartedTogether();
     void mutexCannotBeCreated();
@@ -486,6 +499,110 @@ void TestNimbrelProgram::successorAccepted()
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe next_version.ini"), QStringLiteral("NextSetup.exe"), SuccessorExe}));
     QCOMPARE(recordFields(recordLines(startFile()).last()).first(), successorPath);
     QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("next_version.ini")}));
+}
+
+void TestNimbrelProgram::ownProgramAsInstallerName_data()
+{
+    QTest::addColumn<QString>("installerExe"); // installer_exe of the published or the successor's version file
+    QTest::addColumn<QString>("road");         // "nothing newer", "update accepted", "successor accepted"
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("requests");
+
+    const QString versionGet = QStringLiteral("GET p/version.ini");
+    const QString flagGet = QStringLiteral("GET dif/product/FLAG_VERSION_FILE");
+    const QStringList successorGets{QStringLiteral("HEAD KK/AA123456/p/version.ini"), QStringLiteral("GET KK/AA123456/p/version.ini")};
+    const QString offer = QStringLiteral("単価更新版確認");
+
+    // The name is refused before anything is deleted, downloaded or run under it.
+    QTest::newRow("halvern, nothing newer: the launcher is not deleted")
+        << "halvern" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("nimbrel, nothing newer: the update checker is not deleted")
+        << "nimbrel" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("zorvik_verup, nothing newer: the updater is not deleted")
+        << "zorvik_verup" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern, update accepted: a failed download, the launcher is not replaced")
+        << "halvern" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern_org, update accepted: the run copy is never the installer")
+        << "halvern_org" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("zorvik_verup, update accepted: a failed download")
+        << "zorvik_verup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern, successor accepted: a failed download, the run goes on")
+        << "halvern" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("nimbrel, successor accepted: a failed download, the run goes on")
+        << "nimbrel" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+}
+
+void TestNimbrelProgram::ownProgramAsInstallerName()
+{
+    QFETCH(QString, installerExe);
+    QFETCH(QString, road);
+
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("halvern_org.exe"), "run copy of an earlier run");
+    const bool successor = road == QLatin1String("successor accepted");
+    const QString published = road == QLatin1String("update accepted") ? QStringLiteral("9.1") : QStringLiteral("9.0");
+    QStringList keys = versionKeys(QStringLiteral("product"), published);
+    if (successor)
+        keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    else
+        keys.replaceInStrings(QStringLiteral("installer_exe=Setup"), QStringLiteral("installer_exe=") + installerExe);
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("KK/AA123456/p/version.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                                    QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
+                                    QStringLiteral("installer_exe=") + installerExe}));
+    // What the server would hand over under that name.
+    m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
+    m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    const QString ownNames[] = {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    QMap<QString, QByteArray> before;
+    for (const QString &name : ownNames)
+        before.insert(name, testsupport::readFile(m_inst->appDir() + name));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    QTEST(requests(), "requests");
+    // The one hand-over is the ordinary one, and the launcher starts the updater.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    for (const QString &name : ownNames)
+        QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), before.value(QStringLiteral("halvern.exe")));
+}
+
+void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered_data()
+{
+    QTest::addColumn<QString>("folder"); // the successor's folder under the test's server folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("tool code ..") << "KK/AA../" << R"(refused: the tool code ".." or the tool name "Kavtor_KKAA...exe" is not a safe file name)";
+    QTest::newRow("tool code .") << "KK/AA./" << R"(refused: the tool code "." or the tool name "Kavtor_KKAA..exe" is not a safe file name)";
+}
+
+void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+
+    // Whether such a successor is installed cannot be told: it would be offered on every run.
+    installTool(QStringLiteral("1.0"));
+    const QString nextproduct = m_server.url(QString::fromStdString(path(folder.toStdString())));
+    QStringList keys = versionKeys(QStringLiteral("tool"), QStringLiteral("1.0"));
+    keys << QStringLiteral("nextproduct=") + nextproduct;
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path(QString(folder).replace(u'.', QStringLiteral("\\.")).toStdString() + "p/version\\.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0")}));
+
+    QCOMPARE(runChecker(QStringLiteral("7")), 0);
+
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(boxCaptions(), QStringList());
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), ToolExe}));
+    const QString log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")));
+    const QRegularExpression line(QStringLiteral(R"(^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\] TMainForm::CheckNextProduct\(\) -> )")
+                                  + QRegularExpression::escape(nextproduct + QStringLiteral("p/version.ini is ") + reason)
+                                  + QStringLiteral("\r\n$"));
+    QVERIFY2(line.match(log).hasMatch(), qPrintable(log));
 }
 
 void TestNimbrelProgram::secondInstanceWarnsAndTouchesNothing()
