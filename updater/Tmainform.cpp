@@ -226,9 +226,12 @@ void TMainForm::OfferSuccessor(const QString &url)
         question, QStringLiteral("単価更新版確認"),
         platform::mb::MB_YESNO | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TASKMODAL | platform::mb::MB_TOPMOST);
     if (answer == platform::mb::IDYES && PrepareAndDownloadInstaller(next.get())) {
-        // No wait for the notice viewer on this road.
+        // No wait for the notice viewer on this road. The hand-over ends the
+        // run whether or not the launcher could be copied: a failed copy has
+        // shown its box and started the fallback program already.
         HandOver(current.get(), SFN::NextVersionIni);
         Application::instance()->terminate();
+        Application::instance()->processMessages();
     }
 }
 

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void successorAccepted();
     void ownProgramAsInstallerName_data();
     void ownProgramAsInstallerName();
+    void successorCopyFailureHandsOverOnce_data();
+    void successorCopyFailureHandsOverOnce();
     void unsafeSuccessorNameIsNotOffered_data();
     void unsafeSuccessorNameIsNotOffered();
     void secondInstanceWarnsAndTouchesNothing();
@@ -569,6 +571,58 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
     for (const QString &name : ownNames)
         QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
     QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), before.value(QStringLiteral("halvern.exe")));
+}
+
+void TestNimbrelProgram::successorCopyFailureHandsOverOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("fallback"); // what the copy failure starts in place of the launcher
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList successorGets{QStringLiteral("HEAD KK/AA123456/p/version.ini"), QStringLiteral("GET KK/AA123456/p/version.ini"),
+                                    QStringLiteral("GET inst/NextSetup(2.0).exe")};
+    const QStringList left{QStringLiteral("NextSetup.exe"), QStringLiteral("new_version.ini"), QStringLiteral("next_version.ini")};
+    QTest::newRow("data tool: the tool starts once")
+        << "tool" << ToolExe << QStringList{QStringLiteral("GET p/version.ini")} + successorGets << left;
+    QTest::newRow("product: the data-update-kit updater starts once")
+        << "product" << "zorvik_verup.exe"
+        << QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE")} + successorGets
+        << left + QStringList{QStringLiteral("FLAG_VERSION_FILE")};
+}
+
+void TestNimbrelProgram::successorCopyFailureHandsOverOnce()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, fallback);
+
+    // A newer version is published too: after the failed hand-over nothing more is asked.
+    if (mode == QLatin1String("tool"))
+        installTool(QStringLiteral("1.0"));
+    else
+        installProduct(QStringLiteral("9.0"));
+    QVERIFY(QFile::remove(m_inst->appDir() + QStringLiteral("halvern.exe")));
+    QStringList keys = versionKeys(mode, mode == QLatin1String("tool") ? QStringLiteral("1.1") : QStringLiteral("9.1"));
+    keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("KK/AA123456/p/version.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                                    QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
+                                    QStringLiteral("installer_exe=NextSetup")}));
+    m_server.serve(path("inst/NextSetup\\(2\\.0\\)\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxCaptions(), (QStringList{QStringLiteral("単価更新版確認"), DownloadedCaption, OwnCaption}));
+    QCOMPARE(recordFields(boxes.last()).at(1),
+             QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+    QCOMPARE(starts(), QStringList{fallback});
+    QTEST(requests(), "requests");
+    QFETCH(QStringList, left);
+    left.sort();
+    QCOMPARE(filesLeft(), left);
 }
 
 void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered_data()
