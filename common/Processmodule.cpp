@@ -164,6 +164,22 @@ QString FindFileContaining(const QString &folder, const QString &part)
     return QString();
 }
 
+bool IsSafeFileName(const QString &name)
+{
+    namespace SFN = SharedFileNames;
+    const bool ownProgram = name == SFN::UpdaterExe || name == SFN::LauncherExe || name == SFN::LauncherRunCopyExe
+        || name == SFN::DataKitUpdaterExe;
+    return platform::isBareFileName(name) && !ownProgram;
+}
+
+QString SuccessorToolPathIn(const QString &toolsRootDir, const QString &toolCode, const QString &exeName)
+{
+    if ((!toolCode.isEmpty() && !IsSafeFileName(toolCode)) || !IsSafeFileName(exeName))
+        return QString();
+    const QString root = platform::includeTrailingPathDelimiter(toolsRootDir);
+    return platform::includeTrailingPathDelimiter(root + toolCode) + exeName;
+}
+
 int CompareVersions(const QString &a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());

@@ -64,6 +64,19 @@ QString DetectEdition(const QString &folder, bool showError);
 // (case-sensitive, in the order the file system lists them), or "".
 QString FindFileContaining(const QString &folder, const QString &part);
 
+// The safe-name rule for a name that a version file or the update server gives
+// and that becomes a file name in one of our folders: a bare name (no folder
+// part, not "." or "..") that is none of the system's own programs in appDir
+// (nimbrel.exe, halvern.exe, halvern_org.exe, zorvik_verup.exe), which nothing
+// from outside may delete, replace or run. Names compare as this file system
+// compares them: exactly.
+bool IsSafeFileName(const QString &name);
+
+// Where a successor tool is installed: toolsRootDir + toolCode + "/" + exeName,
+// or toolsRootDir + exeName for an empty tool code. Empty when the tool code or
+// the executable name fails the safe-name rule: no file can be named then.
+QString SuccessorToolPathIn(const QString &toolsRootDir, const QString &toolCode, const QString &exeName);
+
 // Versions compare as text, by UTF-16 code units; a proper prefix is smaller.
 int CompareVersions(const QString &a, const QString &b);
 

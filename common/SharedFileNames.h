@@ -14,6 +14,7 @@ inline const QString TestMode = QStringLiteral("TEST_MODE");
 inline const QString ProductExeV2 = QStringLiteral("Pellion2.exe");
 inline const QString ProductExeV2Vesk = QStringLiteral("Pellion2Vesk.exe");
 inline const QString ProductExeV2Tarn = QStringLiteral("Pellion2Tarn.exe");
+inline const QString UpdaterExe = QStringLiteral("nimbrel.exe");
 inline const QString LauncherExe = QStringLiteral("halvern.exe");
 inline const QString LauncherRunCopyExe = QStringLiteral("halvern_org.exe");
 inline const QString DataKitUpdaterExe = QStringLiteral("zorvik_verup.exe");

@@ -63,8 +63,9 @@ void TMainForm::FormCreate(QObject *)
             DetectProductEdition();
     }
 
+    // An installer name from a version file must not remove one of our own programs.
     const QString installer = manager->getInstallerFileName();
-    if (platform::isBareFileName(installer))
+    if (IsSafeFileName(installer))
         platform::deleteFile(appDir + installer);
 
     if (IsProductTarget(manager.get()))
@@ -77,8 +78,10 @@ void TMainForm::FormCreate(QObject *)
 
 void TMainForm::RunInstaller()
 {
+    // A name that is not a plain file name, or that names one of our own
+    // programs, is never run as an installer.
     const QString installer = manager->getInstallerFileName();
-    if (!platform::isBareFileName(installer))
+    if (!IsSafeFileName(installer))
         return;
     platform::ChildProcess process;
     // A downloaded installer arrives without its exec bit; running it is the job.
@@ -186,14 +189,10 @@ QString TMainForm::SuccessorToolPath() const
     QString folder = platform::extractFilePath(Application::instance()->exeName());
     for (int i = 0; i < 2; ++i)
         folder = platform::includeTrailingPathDelimiter(platform::expandFileName(folder + QStringLiteral("..")));
-    const QString toolCode = manager->getToolCode();
-    const QString exe = platform::changeFileExt(manager->getTargetExe(), QStringLiteral(".exe"));
-    // Both names come from a downloaded file: neither may climb out of its
-    // folder. An empty tool code names toolsRootDir itself.
-    if ((!toolCode.isEmpty() && !platform::isBareFileName(toolCode)) || !platform::isBareFileName(exe))
-        return QString();
-    folder = platform::includeTrailingPathDelimiter(folder + toolCode);
-    return folder + exe;
+    // Both names come from a downloaded file; the update checker builds the
+    // path by the same rule, so both name one file.
+    return SuccessorToolPathIn(folder, manager->getToolCode(),
+                               platform::changeFileExt(manager->getTargetExe(), QStringLiteral(".exe")));
 }
 
 bool TMainForm::IsSuccessorInstalled() const

@@ -1,5 +1,6 @@
 #include "CNextProductInfo.h"
 
+#include <common/Processmodule.h>
 #include <common/SharedFileNames.h>
 #include <platform/Application.h>
 #include <platform/DelimitedText.h>
@@ -54,13 +55,9 @@ QString CNextProductInfo::getSuccessorToolPath()
     QString folder = platform::extractFileDir(platform::Application::instance()->exeName());
     for (int i = 0; i < 2; ++i)
         folder = platform::expandFileName(folder + platform::PathDelim + QStringLiteral(".."));
-    const QString exe = getToolExeName();
-    // Both names come from the server: neither may climb out of its folder. An
-    // empty tool code leaves the tool in toolsRootDir itself, as the launcher has it.
-    if ((!toolCode.isEmpty() && !platform::isBareFileName(toolCode)) || !platform::isBareFileName(exe))
-        return QString();
-    // Built as the launcher builds it, so both name the file with the same text.
-    return platform::includeTrailingPathDelimiter(platform::includeTrailingPathDelimiter(folder) + toolCode) + exe;
+    // Both names come from the server; the launcher builds the path by the
+    // same rule from the successor's version file, so both name one file.
+    return SuccessorToolPathIn(folder, toolCode, getToolExeName());
 }
 
 QString CNextProductInfo::versionIniUrl(const QString &nextproduct, const QString &exepath)

@@ -22,8 +22,8 @@ public:
     // "Kavtor" + "_" + tool kind + area code + tool code + ".exe".
     QString getToolExeName();
     // toolsRootDir + tool code + "/" + executable name: the file the launcher
-    // starts after a successor install. Empty when a name from the URL would
-    // leave its folder (a separator, "." or "..").
+    // starts after a successor install. Empty when a name from the URL fails
+    // the safe-name rule (IsSafeFileName).
     QString getSuccessorToolPath();
     // The successor's version file: its folder URL + exepath + "version.ini".
     QString getVersionIniUrl() const { return versionIniUrl(nextproduct, exepath); }

@@ -114,9 +114,10 @@ void TMainForm::FormCreate(QObject *)
         latest = std::make_unique<CVersionIniManager>(appDir + SFN::NewVersionIni);
         mandatory = CheckFlagVersion();
         // The installer an earlier run left behind. A name from the server that
-        // is not a plain file name is never used as a path.
+        // the safe-name rule refuses (a path, or one of our own programs) is
+        // never deleted.
         const QString leftOver = latest->getInstallerFileName();
-        if (platform::isBareFileName(leftOver))
+        if (IsSafeFileName(leftOver))
             platform::deleteFile(appDir + leftOver);
         if (platform::fileExists(appDir + SFN::NextOffIni))
             platform::deleteFile(appDir + SFN::NextOffIni); // skips the successor check this once
@@ -176,18 +177,26 @@ void TMainForm::CheckNextProduct(const QString &nextproduct)
         info = std::make_unique<CNextProductInfo>(latest->getNextProduct(), latest->getExePath());
     } catch (const platform::EStringListError &error) {
         // A URL too short to name a tool kind and codes: no successor to offer.
-        logCheckFailure(CNextProductInfo::versionIniUrl(latest->getNextProduct(), latest->getExePath()), error);
+        logCheckFailure(CNextProductInfo::versionIniUrl(latest->getNextProduct(), latest->getExePath()), platform::messageOf(error));
         return;
     }
     const QString installed = info->getSuccessorToolPath();
-    if (!installed.isEmpty() && platform::fileExists(installed))
+    if (installed.isEmpty()) {
+        // Whether such a successor is installed cannot be told: offering it
+        // would ask again on every run.
+        const QString reason = QStringLiteral("refused: the tool code \"%1\" or the tool name \"%2\" is not a safe file name")
+                                   .arg(info->getToolCode(), info->getToolExeName());
+        logCheckFailure(info->getVersionIniUrl(), reason);
+        return;
+    }
+    if (platform::fileExists(installed))
         return;
 
     const QString url = info->getVersionIniUrl();
     try {
         IdHTTPHeader.head(url);
     } catch (const std::exception &error) {
-        logCheckFailure(url, error);
+        logCheckFailure(url, platform::messageOf(error));
         return;
     }
     // The reason phrase counts too: only "200 OK" means published.
@@ -196,10 +205,9 @@ void TMainForm::CheckNextProduct(const QString &nextproduct)
     OfferSuccessor(url);
 }
 
-void TMainForm::logCheckFailure(const QString &url, const std::exception &error)
+void TMainForm::logCheckFailure(const QString &url, const QString &message)
 {
-    CCommonLog::getInstance()->write(QStringLiteral("TMainForm::CheckNextProduct() -> ") + url + QStringLiteral(" is ")
-                                     + platform::messageOf(error));
+    CCommonLog::getInstance()->write(QStringLiteral("TMainForm::CheckNextProduct() -> ") + url + QStringLiteral(" is ") + message);
 }
 
 void TMainForm::OfferSuccessor(const QString &url)
@@ -218,9 +226,12 @@ void TMainForm::OfferSuccessor(const QString &url)
         question, QStringLiteral("単価更新版確認"),
         platform::mb::MB_YESNO | platform::mb::MB_ICONINFORMATION | platform::mb::MB_TASKMODAL | platform::mb::MB_TOPMOST);
     if (answer == platform::mb::IDYES && PrepareAndDownloadInstaller(next.get())) {
-        // No wait for the notice viewer on this road.
+        // No wait for the notice viewer on this road. The hand-over ends the
+        // run whether or not the launcher could be copied: a failed copy has
+        // shown its box and started the fallback program already.
         HandOver(current.get(), SFN::NextVersionIni);
         Application::instance()->terminate();
+        Application::instance()->processMessages();
     }
 }
 
@@ -321,8 +332,9 @@ bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
     form.SetTimeouts(downloadConnectTimeoutMs, downloadReadTimeoutMs);
     form.SetDownloadSaveFile(appDir + installerName);
     form.SetVisible(true);
-    // A name from the server that is not a plain file name is never written.
-    const bool nameSafe = platform::isBareFileName(installerName);
+    // A name from the server that the safe-name rule refuses is never written:
+    // a failed download.
+    const bool nameSafe = IsSafeFileName(installerName);
     const bool downloaded = nameSafe && form.Download(manager->getInstallerUrl());
     if (downloaded) {
         Application::instance()->messageBox(

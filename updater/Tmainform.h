@@ -91,7 +91,7 @@ public:
 
 protected:
     // One log line for a successor check that failed.
-    void logCheckFailure(const QString &url, const std::exception &error);
+    void logCheckFailure(const QString &url, const QString &message);
 
     // Shows the notice dialog modally; 6 only for its update button.
     int ShowNotice(const QString &title, const QString &text, const QString &link, const QString &buttonText);

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void detectEdition();
     void findFileContaining();
     void findFileContainingMissingFolder();
+    void safeFileName_data();
+    void safeFileName();
 
 private:
     QString writeIni(const QByteArray &body);
@@ -266,6 +268,30 @@ void TestProcessmodule::findFileContaining()
 void TestProcessmodule::findFileContainingMissingFolder()
 {
     QCOMPARE(FindFileContaining(m_dir.filePath(QStringLiteral("no/such/folder")), QStringLiteral("x")), QString());
+}
+
+void TestProcessmodule::safeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("an installer") << "Setup.exe" << true;
+    QTest::newRow("a data tool") << "Kavtor_AB12345678.exe" << true;
+    QTest::newRow("the update checker") << "nimbrel.exe" << false;
+    QTest::newRow("the launcher") << "halvern.exe" << false;
+    QTest::newRow("the launcher run copy") << "halvern_org.exe" << false;
+    QTest::newRow("the data-update-kit updater") << "zorvik_verup.exe" << false;
+    // This file system tells names apart by letter case: another file.
+    QTest::newRow("the launcher's name in other letter case") << "Halvern.exe" << true;
+    QTest::newRow("with a folder") << "../Setup.exe" << false;
+    QTest::newRow("with a backslash") << "a\\Setup.exe" << false;
+    QTest::newRow("..") << ".." << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestProcessmodule::safeFileName()
+{
+    QFETCH(QString, name);
+    QTEST(IsSafeFileName(name), "safe");
 }
 
 QTEST_MAIN(TestProcessmodule)

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void startedThroughALinkedFolder();
     void toolModeStartsTool();
     void endsAfterExceptionDisplay();
+    void ownProgramIsNoInstaller_data();
+    void ownProgramIsNoInstaller();
 
 private:
     struct Run {
@@ -234,6 +236,49 @@ void TestHalvernProgram::endsAfterExceptionDisplay()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QStringLiteral("halvern_org\t")), qPrintable(shown.first()));
     QVERIFY(!m_inst->appHas(QStringLiteral("off.ini")));
+}
+
+void TestHalvernProgram::ownProgramIsNoInstaller_data()
+{
+    QTest::addColumn<QString>("installerExe");
+    QTest::addColumn<QString>("argument"); // the version file handed over; "" none (then "version.ini" names it)
+    QTest::newRow("halvern after an update download") << "halvern" << "new_version.ini";
+    QTest::newRow("the run copy itself after an update download") << "halvern_org" << "new_version.ini";
+    QTest::newRow("nimbrel after a successor download") << "nimbrel" << "next_version.ini";
+    QTest::newRow("zorvik_verup after an update download") << "zorvik_verup" << "new_version.ini";
+    QTest::newRow("zorvik_verup named by version.ini") << "zorvik_verup" << "";
+}
+
+void TestHalvernProgram::ownProgramIsNoInstaller()
+{
+    QFETCH(QString, installerExe);
+    QFETCH(QString, argument);
+
+    // Product mode: after the installer (if any) the launcher starts the updater, once.
+    const QStringList keys{QStringLiteral("ver=9.0"), QStringLiteral("target_exe=Pellion2.exe"),
+                           QStringLiteral("installer_exe=") + installerExe};
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), argument.isEmpty() ? keys : QStringList{keys.mid(0, 2)});
+    if (!argument.isEmpty())
+        m_inst->writeVersionIni(argument, keys);
+    m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
+    for (const QString &name : {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe")})
+        m_inst->installFake(m_inst->appDir() + name);
+    const QString ownNames[] = {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
+                                QStringLiteral("halvern_org.exe")};
+    QMap<QString, QByteArray> before;
+    for (const QString &name : ownNames)
+        before.insert(name, testsupport::readFile(m_inst->appDir() + name));
+
+    QCOMPARE(runLauncher(argument.isEmpty() ? QStringList() : QStringList{argument}), 0);
+
+    m_inst->waitForStarts(2, 1000);
+    QStringList names;
+    for (const auto &s : m_inst->started())
+        names << s.exe;
+    QCOMPARE(names, QStringList{QStringLiteral("zorvik_verup.exe")});
+    for (const QString &name : ownNames)
+        QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
+    QCOMPARE(boxes(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestHalvernProgram)

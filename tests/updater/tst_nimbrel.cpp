@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -56,6 +57,14 @@ QStringList recordLines(const QString &path)
     return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
+QByteArray versionFileText(const QStringList &keyValues)
+{
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keyValues)
+        text += kv.toUtf8() + "\r\n";
+    return text;
+}
+
 // What a folder holds, with sizes and times, to see whether anything touched it.
 QStringList folderState(const QString &dir)
 {
@@ -82,6 +91,12 @@ private Q_SLOTS:
     void copyFailureAfterNothingNewer();
     void nextOffSkipsTheSuccessorCheckOnce();
     void successorAccepted();
+    void ownProgramAsInstallerName_data();
+    void ownProgramAsInstallerName();
+    void successorCopyFailureHandsOverOnce_data();
+    void successorCopyFailureHandsOverOnce();
+    void unsafeSuccessorNameIsNotOffered_data();
+    void unsafeSuccessorNameIsNotOffered();
     void secondInstanceWarnsAndTouchesNothing();
     void twoStartedTogether();
     void mutexCannotBeCreated();
@@ -107,8 +122,8 @@ private:
     // This test's folder on the server, and its URL (the version files' rootpath).
     std::string path(const std::string &rest) const { return m_folder + rest; }
     QString rootUrl() const { return m_server.url(QString::fromStdString(m_folder)); }
-    QStringList versionKeys(const QString &mode, const QString &ver) const;
-    void installProduct(const QString &ver, bool withExecutable = true);
+    QStringList versionKeys(const QString &mode, const QString &ver, const QString &productExe = QStringLiteral("Pellion2.exe")) const;
+    void installProduct(const QString &ver, bool withExecutable = true, const QString &productExe = QStringLiteral("Pellion2.exe"));
     void installTool(const QString &ver);
 
     TestServer m_server;
@@ -216,22 +231,22 @@ QStringList TestNimbrelProgram::filesLeft() const
     return left;
 }
 
-QStringList TestNimbrelProgram::versionKeys(const QString &mode, const QString &ver) const
+QStringList TestNimbrelProgram::versionKeys(const QString &mode, const QString &ver, const QString &productExe) const
 {
     const bool product = mode == QLatin1String("product");
     return {QStringLiteral("name=") + (product ? QStringLiteral("Pellion 2") : QStringLiteral("旧ツール")),
             QStringLiteral("ver=") + ver,
-            QStringLiteral("target_exe=") + (product ? QStringLiteral("Pellion2.exe") : ToolExe),
+            QStringLiteral("target_exe=") + (product ? productExe : ToolExe),
             QStringLiteral("installer_exe=") + (product ? QStringLiteral("Setup") : QStringLiteral("ToolSetup")),
             QStringLiteral("rootpath=") + rootUrl(),
             QStringLiteral("exepath=p/")};
 }
 
-void TestNimbrelProgram::installProduct(const QString &ver, bool withExecutable)
+void TestNimbrelProgram::installProduct(const QString &ver, bool withExecutable, const QString &productExe)
 {
-    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("product"), ver));
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), versionKeys(QStringLiteral("product"), ver, productExe));
     if (withExecutable)
-        m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
+        m_inst->installFake(m_inst->binDir() + productExe);
     m_inst->installFake(m_inst->appDir() + QStringLiteral("zorvik_verup.exe"));
     // The installer an earlier run downloaded and left behind.
     m_inst->writeApp(QStringLiteral("Setup.exe"), "left over");
@@ -269,7 +284,8 @@ void TestNimbrelProgram::runsWithoutADisplay()
 
 void TestNimbrelProgram::road_data()
 {
-    QTest::addColumn<QString>("mode");          // product, tool, "product, no executable", "not installed"
+    QTest::addColumn<QString>("mode");          // product, tool, "product, no executable", "not installed",
+                                                // "Tarn edition, TEST_MODE" (product mode)
     QTest::addColumn<QString>("installed");     // installed ver
     QTest::addColumn<QString>("published");     // ver on the server; "" not served; "error page": a 200 HTML page
     QTest::addColumn<QByteArray>("flag");       // FLAG_VERSION_FILE on the server; null: not served
@@ -317,6 +333,11 @@ void TestNimbrelProgram::road_data()
         << "product" << "9.0" << "9.1" << flag90 << true << true << false << "7,6"
         << QStringList{QuestionCaption, NoticeTitle, DownloadedCaption} << QStringList{versionGet, flagGet, noticeGet, installerGet}
         << QStringList{runCopyNew, QStringLiteral("Setup.exe"), updater} << QStringList{off, runCopy};
+    QTest::newRow("Tarn edition in test mode: flag and notice from its own test folder")
+        << "Tarn edition, TEST_MODE" << "9.0" << "9.1" << flag90 << true << true << false << "7,7"
+        << QStringList{QuestionCaption, NoticeTitle}
+        << QStringList{versionGet, QStringLiteral("GET dif_v2tarn/test/FLAG_VERSION_FILE"), QStringLiteral("GET dif_v2tarn/test/VERSION_MSG.ini")}
+        << QStringList{runCopy, updater} << QStringList{off, runCopy, QStringLiteral("TEST_MODE")};
     QTest::newRow("optional update declined without a notice: the run copy without argument")
         << "product" << "9.0" << "9.1" << flag90 << false << true << false << "7"
         << QStringList{QuestionCaption} << QStringList{versionGet, flagGet, noticeGet} << QStringList{runCopy, updater}
@@ -357,14 +378,19 @@ void TestNimbrelProgram::road()
     QFETCH(QString, answers);
 
     const bool tool = mode == QLatin1String("tool");
+    const bool tarnInTestMode = mode == QLatin1String("Tarn edition, TEST_MODE");
+    const QString productExe = tarnInTestMode ? QStringLiteral("Pellion2Tarn.exe") : QStringLiteral("Pellion2.exe");
+    const std::string serverFolder = tarnInTestMode ? "dif_v2tarn/test/" : "dif/product/";
     if (mode == QLatin1String("not installed")) {
         // Files of an earlier run; the launcher, started without argument, removes them.
         m_inst->writeApp(QStringLiteral("FLAG_VERSION_FILE"), "9.0\r\n");
     } else if (tool) {
         installTool(installed);
     } else {
-        installProduct(installed, mode == QLatin1String("product"));
+        installProduct(installed, mode != QLatin1String("product, no executable"), productExe);
     }
+    if (tarnInTestMode)
+        m_inst->writeApp(QStringLiteral("TEST_MODE"), QByteArray());
     if (offIni)
         m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
 
@@ -372,14 +398,14 @@ void TestNimbrelProgram::road()
         m_server.serve(path("p/version.ini"), "<html><body>Not Found</body></html>", 200, "text/html");
     } else if (!published.isEmpty()) {
         QByteArray text = "[version]\r\n";
-        for (const QString &kv : versionKeys(tool ? QStringLiteral("tool") : QStringLiteral("product"), published))
+        for (const QString &kv : versionKeys(tool ? QStringLiteral("tool") : QStringLiteral("product"), published, productExe))
             text += kv.toUtf8() + "\r\n";
         m_server.serve(path("p/version.ini"), text);
     }
     if (!flag.isNull())
-        m_server.serve(path("dif/product/FLAG_VERSION_FILE"), flag);
+        m_server.serve(path(serverFolder + "FLAG_VERSION_FILE"), flag);
     if (notice) {
-        m_server.serve(path("dif/product/VERSION_MSG.ini"),
+        m_server.serve(path(serverFolder + "VERSION_MSG.ini"),
                        "[9.1]\r\nMSG_TYPE=TEXT\r\nMSG_TITLE=" + NoticeTitle.toUtf8() + "\r\nMSG_TEXT=一行目\\r\\n二行目\r\n");
     }
     if (installer) {
@@ -476,6 +502,162 @@ void TestNimbrelProgram::successorAccepted()
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe next_version.ini"), QStringLiteral("NextSetup.exe"), SuccessorExe}));
     QCOMPARE(recordFields(recordLines(startFile()).last()).first(), successorPath);
     QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("next_version.ini")}));
+}
+
+void TestNimbrelProgram::ownProgramAsInstallerName_data()
+{
+    QTest::addColumn<QString>("installerExe"); // installer_exe of the published or the successor's version file
+    QTest::addColumn<QString>("road");         // "nothing newer", "update accepted", "successor accepted"
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("requests");
+
+    const QString versionGet = QStringLiteral("GET p/version.ini");
+    const QString flagGet = QStringLiteral("GET dif/product/FLAG_VERSION_FILE");
+    const QStringList successorGets{QStringLiteral("HEAD KK/AA123456/p/version.ini"), QStringLiteral("GET KK/AA123456/p/version.ini")};
+    const QString offer = QStringLiteral("単価更新版確認");
+
+    // The name is refused before anything is deleted, downloaded or run under it.
+    QTest::newRow("halvern, nothing newer: the launcher is not deleted")
+        << "halvern" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("nimbrel, nothing newer: the update checker is not deleted")
+        << "nimbrel" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("zorvik_verup, nothing newer: the updater is not deleted")
+        << "zorvik_verup" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern, update accepted: a failed download, the launcher is not replaced")
+        << "halvern" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern_org, update accepted: the run copy is never the installer")
+        << "halvern_org" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("zorvik_verup, update accepted: a failed download")
+        << "zorvik_verup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("halvern, successor accepted: a failed download, the run goes on")
+        << "halvern" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("nimbrel, successor accepted: a failed download, the run goes on")
+        << "nimbrel" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+}
+
+void TestNimbrelProgram::ownProgramAsInstallerName()
+{
+    QFETCH(QString, installerExe);
+    QFETCH(QString, road);
+
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("halvern_org.exe"), "run copy of an earlier run");
+    const bool successor = road == QLatin1String("successor accepted");
+    const QString published = road == QLatin1String("update accepted") ? QStringLiteral("9.1") : QStringLiteral("9.0");
+    QStringList keys = versionKeys(QStringLiteral("product"), published);
+    if (successor)
+        keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    else
+        keys.replaceInStrings(QStringLiteral("installer_exe=Setup"), QStringLiteral("installer_exe=") + installerExe);
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("KK/AA123456/p/version.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                                    QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
+                                    QStringLiteral("installer_exe=") + installerExe}));
+    // What the server would hand over under that name.
+    m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
+    m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    const QString ownNames[] = {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    QMap<QString, QByteArray> before;
+    for (const QString &name : ownNames)
+        before.insert(name, testsupport::readFile(m_inst->appDir() + name));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    QTEST(requests(), "requests");
+    // The one hand-over is the ordinary one, and the launcher starts the updater.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    for (const QString &name : ownNames)
+        QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), before.value(QStringLiteral("halvern.exe")));
+}
+
+void TestNimbrelProgram::successorCopyFailureHandsOverOnce_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("fallback"); // what the copy failure starts in place of the launcher
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("left");
+
+    const QStringList successorGets{QStringLiteral("HEAD KK/AA123456/p/version.ini"), QStringLiteral("GET KK/AA123456/p/version.ini"),
+                                    QStringLiteral("GET inst/NextSetup(2.0).exe")};
+    const QStringList left{QStringLiteral("NextSetup.exe"), QStringLiteral("new_version.ini"), QStringLiteral("next_version.ini")};
+    QTest::newRow("data tool: the tool starts once")
+        << "tool" << ToolExe << QStringList{QStringLiteral("GET p/version.ini")} + successorGets << left;
+    QTest::newRow("product: the data-update-kit updater starts once")
+        << "product" << "zorvik_verup.exe"
+        << QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE")} + successorGets
+        << left + QStringList{QStringLiteral("FLAG_VERSION_FILE")};
+}
+
+void TestNimbrelProgram::successorCopyFailureHandsOverOnce()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, fallback);
+
+    // A newer version is published too: after the failed hand-over nothing more is asked.
+    if (mode == QLatin1String("tool"))
+        installTool(QStringLiteral("1.0"));
+    else
+        installProduct(QStringLiteral("9.0"));
+    QVERIFY(QFile::remove(m_inst->appDir() + QStringLiteral("halvern.exe")));
+    QStringList keys = versionKeys(mode, mode == QLatin1String("tool") ? QStringLiteral("1.1") : QStringLiteral("9.1"));
+    keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("KK/AA123456/p/version.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                                    QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
+                                    QStringLiteral("installer_exe=NextSetup")}));
+    m_server.serve(path("inst/NextSetup\\(2\\.0\\)\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxCaptions(), (QStringList{QStringLiteral("単価更新版確認"), DownloadedCaption, OwnCaption}));
+    QCOMPARE(recordFields(boxes.last()).at(1),
+             QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+    QCOMPARE(starts(), QStringList{fallback});
+    QTEST(requests(), "requests");
+    QFETCH(QStringList, left);
+    left.sort();
+    QCOMPARE(filesLeft(), left);
+}
+
+void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered_data()
+{
+    QTest::addColumn<QString>("folder"); // the successor's folder under the test's server folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("tool code ..") << "KK/AA../" << R"(refused: the tool code ".." or the tool name "Kavtor_KKAA...exe" is not a safe file name)";
+    QTest::newRow("tool code .") << "KK/AA./" << R"(refused: the tool code "." or the tool name "Kavtor_KKAA..exe" is not a safe file name)";
+}
+
+void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+
+    // Whether such a successor is installed cannot be told: it would be offered on every run.
+    installTool(QStringLiteral("1.0"));
+    const QString nextproduct = m_server.url(QString::fromStdString(path(folder.toStdString())));
+    QStringList keys = versionKeys(QStringLiteral("tool"), QStringLiteral("1.0"));
+    keys << QStringLiteral("nextproduct=") + nextproduct;
+    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path(QString(folder).replace(u'.', QStringLiteral("\\.")).toStdString() + "p/version\\.ini"),
+                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0")}));
+
+    QCOMPARE(runChecker(QStringLiteral("7")), 0);
+
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(boxCaptions(), QStringList());
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), ToolExe}));
+    const QString log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")));
+    const QRegularExpression line(QStringLiteral(R"(^\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\] TMainForm::CheckNextProduct\(\) -> )")
+                                  + QRegularExpression::escape(nextproduct + QStringLiteral("p/version.ini is ") + reason)
+                                  + QStringLiteral("\r\n$"));
+    QVERIFY2(line.match(log).hasMatch(), qPrintable(log));
 }
 
 void TestNimbrelProgram::secondInstanceWarnsAndTouchesNothing()
