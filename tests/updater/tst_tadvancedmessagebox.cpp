@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,6 +83,18 @@ bool reactivate(TAdvancedMessageBox &box)
     return showActive(box);
 }
 
+// True once fontconfig has mapped one of its cache files into this process,
+// which it does when Qt loads its font database.
+bool fontCachesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QByteArray &line) { return line.contains("fontconfig") && line.contains(".cache-"); });
+}
+
 QImage iconArea(const QLabel *image)
 {
     return image->pixmap().toImage().copy(8, 8, 32, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -104,6 +117,9 @@ class TestAdvancedMessageBox : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+
+    // First: it needs a process that has not loaded its fonts yet.
+    void unshownFormLoadsNoFonts();
 
     void formSettings();
     void buttonSets_data();
@@ -139,6 +155,26 @@ void TestAdvancedMessageBox::init()
 void TestAdvancedMessageBox::cleanup()
 {
     platform::setMessageBoxService(nullptr);
+}
+
+void TestAdvancedMessageBox::unshownFormLoadsNoFonts()
+{
+    if (fontCachesMapped())
+        QSKIP("The fonts were loaded before this test ran; it needs to run first in its process");
+    {
+        // As the update checker makes it at start-up: fields set, never shown.
+        TAdvancedMessageBox box;
+        box.boxType = 0x24;
+        box.okCaption = QStringLiteral("はい");
+        QCoreApplication::processEvents();
+        QVERIFY(box.taskBar.handle != 0);
+        QVERIFY2(!fontCachesMapped(), "making the form loaded the font database");
+    }
+    // The first use of a control makes the form's controls, which measure text.
+    TAdvancedMessageBox box;
+    QCOMPARE(box.GroupBox1->title(), QStringLiteral("メッセージ"));
+    if (!fontCachesMapped())
+        QSKIP("fontconfig maps no cache file here, so loading the fonts cannot be seen");
 }
 
 void TestAdvancedMessageBox::formSettings()
