@@ -15,6 +15,11 @@ constexpr char16_t TAB = 9;
 constexpr char16_t CARRIAGE_RETURN = 13;
 constexpr char16_t ESCAPE = 27;
 
+// The widest range Qt's date editor can hold; its own default minimum is
+// 14 September 1752.
+const QDate PICKER_FLOOR(100, 1, 1);
+const QDate PICKER_CEILING(9999, 12, 31);
+
 // "yyyy" of the date formats: at least four digits.
 QString fourDigitYear(int year)
 {
@@ -30,6 +35,9 @@ TDateEditPicker::TDateEditPicker(TDateEdit *owner)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    // Qt's own default minimum (14 September 1752) is no limit of the
+    // caller's: it would raise an earlier date just by opening the picker.
+    setDateRange(PICKER_FLOOR, PICKER_CEILING);
 }
 
 bool TDateEditPicker::event(QEvent *event)
@@ -104,13 +112,20 @@ TDateEdit::~TDateEdit()
 void TDateEdit::SetDateTime(const QDate &date)
 {
     dateTime = date;
-    setText(viewDate(dateTime));
+    showText(viewDate(dateTime));
 }
 
 void TDateEdit::SetEraMode(TEraMode mode)
 {
     eraMode = mode;
-    setText(viewDate(dateTime));
+    showText(viewDate(dateTime));
+}
+
+void TDateEdit::showText(const QString &text)
+{
+    setText(text);
+    // A text wider than the field shows its start (the era name), not its end.
+    setCursorPosition(0);
 }
 
 void TDateEdit::SetMinDate(const QDate &date)
@@ -152,6 +167,7 @@ void TDateEdit::viewDatePicker()
     if (!datePicker)
         return;
     datePicker->setDate(dateTime);
+    m_openedOn = datePicker->date();
     datePicker->setGeometry(-1, -1, width(), height());
     datePicker->show();
     datePicker->setFocus(Qt::OtherFocusReason);
@@ -166,11 +182,20 @@ void TDateEdit::closePicker(bool takeFocus)
 {
     if (!datePicker || !datePicker->isVisible())
         return;
-    dateTime = datePicker->date();
-    setText(viewDate(dateTime));
+    // A date beyond what the picker can hold at all stays unless the user
+    // chose another one; only the caller's limits bind it.
+    if (datePicker->date() != m_openedOn || !beyondPicker(dateTime))
+        dateTime = datePicker->date();
+    showText(viewDate(dateTime));
     datePicker->hide();
     if (takeFocus)
         setFocus(Qt::OtherFocusReason);
+}
+
+bool TDateEdit::beyondPicker(const QDate &date) const
+{
+    return (date < PICKER_FLOOR && datePicker->minimumDate() == PICKER_FLOOR)
+        || (date > PICKER_CEILING && datePicker->maximumDate() == PICKER_CEILING);
 }
 
 void TDateEdit::Click()
@@ -266,7 +291,7 @@ void TDateEdit::DatePickerOnChange(QObject *)
     if (!datePicker || !datePicker->isVisible())
         return;
     dateTime = datePicker->date();
-    setText(viewDate(dateTime));
+    showText(viewDate(dateTime));
 }
 
 void TDateEdit::DatePickerClick(QObject *)

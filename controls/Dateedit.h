@@ -79,6 +79,14 @@ private:
     friend class TDateEditPicker;
     // Closing the picker because the focus went elsewhere: the focus stays there.
     void closePicker(bool takeFocus);
+    // Sets the text and shows it from its start.
+    void showText(const QString &text);
+    // True when the date lies outside what the picker can hold and no limit
+    // of the caller's lies on that side.
+    bool beyondPicker(const QDate &date) const;
+
+    // The picker's date when it was opened.
+    QDate m_openedOn;
 
     bool m_pressed = false;
 };

@@ -26,6 +26,8 @@ void TDateEditEx::setText(const QString &text)
 {
     m_text = text;
     dateEdit->setText(text);
+    // As the date edit shows its own texts: from the start.
+    dateEdit->setCursorPosition(0);
 }
 
 void TDateEditEx::SetMinDate(const QDate &date)

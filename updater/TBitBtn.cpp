@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QStyle>
 
 namespace Nimbrel {
@@ -60,6 +61,18 @@ void TBitBtn::setKind(TBitBtnKind kind)
     setIcon(style()->standardIcon(k.glyph, nullptr, this));
     m_modalResult = k.result;
     m_cancel = kind == bkCancel || kind == bkNo;
+}
+
+void TBitBtn::keyPressEvent(QKeyEvent *event)
+{
+    // Not being auto-default, a QPushButton would let Enter pass to the dialog.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 int TBitBtn::standardModalResult(TBitBtnKind kind)

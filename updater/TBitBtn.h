@@ -6,7 +6,8 @@ namespace Nimbrel {
 
 // A push button of a kind: the kind gives it the platform's standard caption,
 // glyph and modal result. A click with a modal result ends the dialog the button
-// sits in with that result; a Cancel button is also pressed by Escape.
+// sits in with that result; a Cancel button is also pressed by Escape. Enter
+// presses the button that has the focus, and no other.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     // The answer of a kind, as the Windows message box numbers it (0 for bkCustom).
     static int standardModalResult(TBitBtnKind kind);
     static QString standardCaption(TBitBtnKind kind);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void onClicked();

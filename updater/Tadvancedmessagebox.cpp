@@ -90,6 +90,15 @@ TAdvancedMessageBox::TAdvancedMessageBox(QWidget *owner)
     QFont font(QStringLiteral("メイリオ"));
     font.setPixelSize(11);
     setFont(font);
+    resize(684, 300);
+    OnActivate = [this](QObject *sender) { FormActivate(sender); };
+}
+
+void TAdvancedMessageBox::ensureControls()
+{
+    if (m_controlsMade)
+        return;
+    m_controlsMade = true;
 
     auto *formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);
@@ -97,65 +106,69 @@ TAdvancedMessageBox::TAdvancedMessageBox(QWidget *owner)
     // Any size goes, as for the form this comes from; the buttons are centred by FormResize.
     formLayout->setSizeConstraint(QLayout::SetNoConstraint);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("メッセージ"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *groupLayout = new QHBoxLayout(GroupBox1);
+    auto *groupBox = new QGroupBox(QStringLiteral("メッセージ"), this);
+    GroupBox1.m_part = groupBox;
+    groupBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto *groupLayout = new QHBoxLayout(groupBox);
     groupLayout->setSpacing(0);
 
-    IconPanel = plainPanel(GroupBox1, QStringLiteral("IconPanel"));
-    IconPanel->setFixedWidth(51);
-    IconPanel->setAutoFillBackground(true);
-    QPalette iconPalette = IconPanel->palette();
+    QWidget *iconPanel = plainPanel(groupBox, QStringLiteral("IconPanel"));
+    IconPanel.m_part = iconPanel;
+    iconPanel->setFixedWidth(51);
+    iconPanel->setAutoFillBackground(true);
+    QPalette iconPalette = iconPanel->palette();
     iconPalette.setColor(QPalette::Window, iconPalette.color(QPalette::Base));
-    IconPanel->setPalette(iconPalette);
-    IconImage = new QLabel(IconPanel);
-    IconImage->setObjectName(QStringLiteral("IconImage"));
-    IconImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *iconLayout = new QVBoxLayout(IconPanel);
+    iconPanel->setPalette(iconPalette);
+    auto *iconImage = new QLabel(iconPanel);
+    IconImage.m_part = iconImage;
+    iconImage->setObjectName(QStringLiteral("IconImage"));
+    iconImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *iconLayout = new QVBoxLayout(iconPanel);
     iconLayout->setContentsMargins(0, 0, 0, 0);
-    iconLayout->addWidget(IconImage);
+    iconLayout->addWidget(iconImage);
 
-    MessageMemo = new QPlainTextEdit(GroupBox1);
-    MessageMemo->setObjectName(QStringLiteral("MessageMemo"));
-    MessageMemo->setFrameShape(QFrame::NoFrame);
-    MessageMemo->setReadOnly(true);
-    MessageMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    MessageMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    groupLayout->addWidget(IconPanel);
-    groupLayout->addWidget(MessageMemo, 1);
+    auto *memo = new QPlainTextEdit(groupBox);
+    MessageMemo.m_part = memo;
+    memo->setObjectName(QStringLiteral("MessageMemo"));
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    groupLayout->addWidget(iconPanel);
+    groupLayout->addWidget(memo, 1);
 
-    Panel1 = plainPanel(this, QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(60);
-    formLayout->addWidget(GroupBox1, 1);
-    formLayout->addWidget(Panel1);
+    QWidget *panel1 = plainPanel(this, QStringLiteral("Panel1"));
+    Panel1.m_part = panel1;
+    panel1->setFixedHeight(60);
+    formLayout->addWidget(groupBox, 1);
+    formLayout->addWidget(panel1);
 
-    CopyBtn = new TBitBtn(Panel1);
-    CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
-    CopyBtn->setGeometry(12, 12, 41, 33);
-    CopyBtn->setText(QStringLiteral("Copy"));
-    CopyBtn->setToolTip(QStringLiteral("クリップボードにコピー"));
-    connect(CopyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(CopyBtn); });
+    auto *copyBtn = new TBitBtn(panel1);
+    CopyBtn.m_part = copyBtn;
+    copyBtn->setObjectName(QStringLiteral("CopyBtn"));
+    copyBtn->setGeometry(12, 12, 41, 33);
+    copyBtn->setText(QStringLiteral("Copy"));
+    copyBtn->setToolTip(QStringLiteral("クリップボードにコピー"));
+    connect(copyBtn, &QPushButton::clicked, this, [this] { CopyBtnClick(CopyBtn); });
 
-    ButtonsPanel = plainPanel(Panel1, QStringLiteral("ButtonsPanel"));
-    ButtonsPanel->setGeometry(140, 4, 453, PanelHeight);
-    OkPanel = plainPanel(ButtonsPanel, QStringLiteral("OkPanel"));
-    OkPanel->resize(150, PanelHeight);
-    CancelPanel = plainPanel(ButtonsPanel, QStringLiteral("CancelPanel"));
-    CancelPanel->resize(150, PanelHeight);
-    ThirdPanel = plainPanel(ButtonsPanel, QStringLiteral("ThirdPanel"));
-    ThirdPanel->resize(153, PanelHeight);
-    OkBtn = answerButton(OkPanel, QStringLiteral("OkBtn"), 8, TBitBtn::bkOK);
-    CancelBtn = answerButton(CancelPanel, QStringLiteral("CancelBtn"), 10, TBitBtn::bkCancel);
-    ThirdBtn = answerButton(ThirdPanel, QStringLiteral("ThirdBtn"), 14, TBitBtn::bkCancel);
+    QWidget *buttonsPanel = plainPanel(panel1, QStringLiteral("ButtonsPanel"));
+    ButtonsPanel.m_part = buttonsPanel;
+    buttonsPanel->setGeometry(140, 4, 453, PanelHeight);
+    OkPanel.m_part = plainPanel(buttonsPanel, QStringLiteral("OkPanel"));
+    OkPanel.m_part->resize(150, PanelHeight);
+    CancelPanel.m_part = plainPanel(buttonsPanel, QStringLiteral("CancelPanel"));
+    CancelPanel.m_part->resize(150, PanelHeight);
+    ThirdPanel.m_part = plainPanel(buttonsPanel, QStringLiteral("ThirdPanel"));
+    ThirdPanel.m_part->resize(153, PanelHeight);
+    OkBtn.m_part = answerButton(OkPanel.m_part, QStringLiteral("OkBtn"), 8, TBitBtn::bkOK);
+    CancelBtn.m_part = answerButton(CancelPanel.m_part, QStringLiteral("CancelBtn"), 10, TBitBtn::bkCancel);
+    ThirdBtn.m_part = answerButton(ThirdPanel.m_part, QStringLiteral("ThirdBtn"), 14, TBitBtn::bkCancel);
     // The panel sizes itself to the panels it shows, left to right.
-    for (QWidget *panel : {OkPanel, CancelPanel, ThirdPanel})
+    for (QWidget *panel : {OkPanel.m_part, CancelPanel.m_part, ThirdPanel.m_part})
         panel->installEventFilter(this);
     autoSizeButtonsPanel();
-
-    resize(684, 300);
-    OnActivate = [this](QObject *sender) { FormActivate(sender); };
-    MessageMemo->clear();
+    memo->clear();
 }
 
 TAdvancedMessageBox::~TAdvancedMessageBox()
@@ -213,6 +226,9 @@ void TAdvancedMessageBox::ApplyButtonCaptions()
 
 void TAdvancedMessageBox::FormResize(QObject *)
 {
+    // A form never shown has no buttons to centre yet.
+    if (!m_controlsMade)
+        return;
     ButtonsPanel->move(CentredLeft(width(), ButtonsPanel->width()), ButtonsPanel->y());
 }
 
@@ -221,6 +237,13 @@ void TAdvancedMessageBox::CopyBtnClick(QObject *)
     QGuiApplication::clipboard()->setText(MessageMemo->toPlainText());
     platform::Application::instance()->messageBox(QStringLiteral("クリップボードにメッセージをコピーしました。"),
                                                   QStringLiteral("メッセージをコピー"), platform::mb::MB_OK);
+}
+
+void TAdvancedMessageBox::setVisible(bool visible)
+{
+    if (visible)
+        ensureControls();
+    QDialog::setVisible(visible);
 }
 
 bool TAdvancedMessageBox::event(QEvent *e)
@@ -273,13 +296,13 @@ void TAdvancedMessageBox::closeEvent(QCloseEvent *e)
 void TAdvancedMessageBox::autoSizeButtonsPanel()
 {
     int left = 0;
-    for (QWidget *panel : {OkPanel, CancelPanel, ThirdPanel}) {
+    for (QWidget *panel : {OkPanel.m_part, CancelPanel.m_part, ThirdPanel.m_part}) {
         if (!panel || panel->isHidden())
             continue;
         panel->move(left, 0);
         left += panel->width();
     }
-    ButtonsPanel->resize(left, PanelHeight);
+    ButtonsPanel.m_part->resize(left, PanelHeight);
 }
 
 } // namespace Nimbrel

@@ -12,6 +12,38 @@ class QPlainTextEdit;
 
 namespace Nimbrel {
 
+class TAdvancedMessageBox;
+
+// One control of the message-box form, used like a pointer to it. The form
+// makes all of its controls the first time any of them is used or the form is
+// shown: filling them measures text, which loads the font database, and the
+// program makes this form at start-up without showing it.
+template <class T>
+class TFormPart
+{
+public:
+    explicit TFormPart(TAdvancedMessageBox *form)
+        : m_form(form)
+    {
+    }
+    // A copy is of the control itself, so the form is made first.
+    TFormPart(const TFormPart &other)
+        : m_form(other.m_form)
+        , m_part(other.get())
+    {
+    }
+    TFormPart &operator=(const TFormPart &) = delete;
+
+    T *get() const;
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+
+private:
+    friend class TAdvancedMessageBox;
+    TAdvancedMessageBox *m_form;
+    T *m_part = nullptr;
+};
+
 // A message box as a form: the message in a read-only, scrollable field under a
 // standard icon, one to three answer buttons chosen by a Windows message-box
 // style (button set in bits 0-3, icon in bits 4-7), captions of the caller's
@@ -34,19 +66,23 @@ public:
     void FormResize(QObject *sender);
     void CopyBtnClick(QObject *sender);
 
-    QWidget *Panel1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    QWidget *IconPanel = nullptr;
-    QPlainTextEdit *MessageMemo = nullptr;
-    QLabel *IconImage = nullptr;
-    QWidget *ButtonsPanel = nullptr;
-    QWidget *OkPanel = nullptr;
-    QWidget *CancelPanel = nullptr;
-    QWidget *ThirdPanel = nullptr;
-    TBitBtn *OkBtn = nullptr;
-    TBitBtn *CancelBtn = nullptr;
-    TBitBtn *ThirdBtn = nullptr;
-    TBitBtn *CopyBtn = nullptr;
+    // Makes the form's controls unless they exist (the first use of one
+    // and the first showing do this).
+    void ensureControls();
+
+    TFormPart<QWidget> Panel1{this};
+    TFormPart<QGroupBox> GroupBox1{this};
+    TFormPart<QWidget> IconPanel{this};
+    TFormPart<QPlainTextEdit> MessageMemo{this};
+    TFormPart<QLabel> IconImage{this};
+    TFormPart<QWidget> ButtonsPanel{this};
+    TFormPart<QWidget> OkPanel{this};
+    TFormPart<QWidget> CancelPanel{this};
+    TFormPart<QWidget> ThirdPanel{this};
+    TFormPart<TBitBtn> OkBtn{this};
+    TFormPart<TBitBtn> CancelBtn{this};
+    TFormPart<TBitBtn> ThirdBtn{this};
+    TFormPart<TBitBtn> CopyBtn{this};
 
     // The form's event handlers; declared before taskBar, which empties them
     // when it is destroyed.
@@ -61,6 +97,8 @@ public:
     QString cancelCaption;
     QString thirdCaption;
 
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,7 +108,16 @@ protected:
 
 private:
     void autoSizeButtonsPanel();
+
+    bool m_controlsMade = false;
 };
+
+template <class T>
+T *TFormPart<T>::get() const
+{
+    m_form->ensureControls();
+    return m_part;
+}
 
 // The kinds SetupButtons gives the three buttons for a style's button set.
 // bkCustom for OkBtn: left as it is; for the other two: their panel is hidden.

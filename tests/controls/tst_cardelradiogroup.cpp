@@ -140,6 +140,8 @@ private Q_SLOTS:
     void imageListRebuildsButtons();
     void markPictures();
     void captionStartsAfterMark();
+    void captionColour_data();
+    void captionColour();
     void squeezedMark_data();
     void squeezedMark();
     void limeShowsParentBackground();
@@ -545,6 +547,61 @@ void TestArdelRadioGroup::captionStartsAfterMark()
     CArdelRadioButton plain;
     QVERIFY(plain.markBitmap().isNull());
     QCOMPARE(plain.markWidth(), plain.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &plain));
+}
+
+void TestArdelRadioGroup::captionColour_data()
+{
+    QTest::addColumn<bool>("groupEnabled");
+    QTest::addColumn<bool>("buttonEnabled");
+    QTest::addColumn<bool>("disabledColour");
+    QTest::newRow("enabled: the font's colour") << true << true << false;
+    QTest::newRow("group disabled: the disabled colour") << false << true << true;
+    QTest::newRow("button disabled alone: the disabled colour") << true << false << true;
+}
+
+void TestArdelRadioGroup::captionColour()
+{
+    QFETCH(bool, groupEnabled);
+    QFETCH(bool, buttonEnabled);
+    QFETCH(bool, disabledColour);
+
+    platform::ImageList marks(16, 16);
+    fillMarks(marks);
+    CArdelRadioGroup group;
+    QPalette colours = group.palette();
+    colours.setColor(QPalette::Window, Qt::white); // not the face colour: filled
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0, 0, 230));
+    group.setPalette(colours);
+    group.setImageList(&marks);
+    group.SetItems({u"MMMM"_qs, u"WWWW"_qs});
+    group.SetItemIndex(0);
+    group.resize(210, 100);
+    group.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&group));
+    group.setEnabled(groupEnabled);
+    CArdelGroupButton *button = groupButton(group, 1);
+    if (!buttonEnabled)
+        button->setEnabled(false);
+    QCOMPARE(button->isEnabled(), !disabledColour);
+
+    // The caption's pixels right of the mark, on white: grey to black ones
+    // come from the font's colour, bluish ones from the disabled colour.
+    const QImage image = button->grab().toImage();
+    int neutral = 0;
+    int bluish = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = button->markWidth(); x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == Qt::white)
+                continue;
+            if (pixel.blue() - pixel.red() > 60)
+                ++bluish;
+            else if (qAbs(pixel.blue() - pixel.red()) < 20 && qGray(pixel.rgb()) < 200)
+                ++neutral;
+        }
+    QVERIFY2((disabledColour ? bluish : neutral) > 10, "caption not drawn in the expected colour");
+    QCOMPARE(disabledColour ? neutral : bluish, 0);
 }
 
 void TestArdelRadioGroup::squeezedMark_data()

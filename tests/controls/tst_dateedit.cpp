@@ -50,6 +50,21 @@ struct Fixture {
     }
 };
 
+// True when the field shows its text from the start: its inside looks like
+// that of a field wide enough for the whole text, side by side in the same
+// window (so the same font, palette and colour group).
+bool showsTextFromStart(TDateEdit *edit)
+{
+    QLineEdit wide(edit->parentWidget());
+    wide.setReadOnly(true);
+    wide.setFont(edit->font());
+    wide.resize(edit->width() * 4, edit->height());
+    wide.setText(edit->text());
+    wide.hide();
+    const QRect inside(3, 3, edit->width() - 6, edit->height() - 6);
+    return edit->grab().toImage().copy(inside) == wide.grab().toImage().copy(inside);
+}
+
 } // namespace
 
 class TestDateEdit : public QObject
@@ -67,6 +82,10 @@ private Q_SLOTS:
     void otherKeysChangeNothing();
     void clickAndEnterOpenThePicker_data();
     void clickAndEnterOpenThePicker();
+    void earlyDatesSurviveThePicker_data();
+    void earlyDatesSurviveThePicker();
+    void longTextShowsItsStart_data();
+    void longTextShowsItsStart();
     void enterInADialogOnlyOpensThePicker();
     void closingKeysKeepThePickedDate_data();
     void closingKeysKeepThePickedDate();
@@ -196,23 +215,26 @@ void TestDateEdit::otherKeysChangeNothing()
 
 void TestDateEdit::clickAndEnterOpenThePicker_data()
 {
-    QTest::addColumn<bool>("byClick");
-    QTest::newRow("click") << true;
-    QTest::newRow("Enter") << false;
+    QTest::addColumn<int>("key"); // 0: a click
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("click") << 0 << Qt::KeyboardModifiers();
+    QTest::newRow("Enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
 }
 
 void TestDateEdit::clickAndEnterOpenThePicker()
 {
-    QFETCH(bool, byClick);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     Fixture f;
     if (!f.active)
         QSKIP("The window did not become active, so focus cannot be followed");
     // The picker opens on the stored date even when the field was emptied.
     QTest::keyClick(f.edit, Qt::Key_Backspace);
-    if (byClick)
+    if (key == 0)
         f.openByClick();
     else
-        QTest::keyClick(f.edit, Qt::Key_Return);
+        QTest::keyClick(f.edit, Qt::Key(key), modifiers);
 
     TDateEditPicker *picker = f.edit->datePicker;
     QVERIFY(picker->isVisible());
@@ -220,6 +242,75 @@ void TestDateEdit::clickAndEnterOpenThePicker()
     QVERIFY(picker->hasFocus());
     QCOMPARE(picker->date(), QDate(2024, 1, 5));
     QCOMPARE(f.edit->GetText(), QString());
+}
+
+void TestDateEdit::earlyDatesSurviveThePicker_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("minimum"); // invalid: the caller sets none
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QDate>("kept");
+
+    QTest::newRow("1 January 1700, Escape") << QDate(1700, 1, 1) << QDate() << int(Qt::Key_Escape) << QDate(1700, 1, 1);
+    QTest::newRow("the day before 14 September 1752, Enter")
+        << QDate(1752, 9, 13) << QDate() << int(Qt::Key_Return) << QDate(1752, 9, 13);
+    QTest::newRow("year 50, beyond any picker, Escape") << QDate(50, 3, 4) << QDate() << int(Qt::Key_Escape)
+                                                        << QDate(50, 3, 4);
+    QTest::newRow("1700 below the caller's minimum 1800: raised")
+        << QDate(1700, 1, 1) << QDate(1800, 1, 1) << int(Qt::Key_Escape) << QDate(1800, 1, 1);
+}
+
+void TestDateEdit::earlyDatesSurviveThePicker()
+{
+    QFETCH(QDate, date);
+    QFETCH(QDate, minimum);
+    QFETCH(int, key);
+    QFETCH(QDate, kept);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    if (minimum.isValid())
+        f.edit->SetMinDate(minimum);
+    f.edit->SetDateTime(date);
+    f.openByClick();
+    QVERIFY(f.edit->datePicker->isVisible());
+    QTest::keyClick(f.edit->datePicker, Qt::Key(key));
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetDateTime(), kept);
+    QCOMPARE(f.edit->GetText(), f.edit->viewDate(kept));
+}
+
+void TestDateEdit::longTextShowsItsStart_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("set by SetDateTime") << u"date"_qs;
+    QTest::newRow("era form switched on") << u"era"_qs;
+    QTest::newRow("chosen in the picker, Enter") << u"picker"_qs;
+}
+
+void TestDateEdit::longTextShowsItsStart()
+{
+    QFETCH(QString, how);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.edit->resize(60, f.edit->height());
+    if (how == u"date"_qs) {
+        f.edit->SetEraMode(TFormatGridInfo::emEra);
+        f.edit->SetDateTime(QDate(2024, 12, 31));
+    } else if (how == u"era"_qs) {
+        f.edit->SetDateTime(QDate(2024, 12, 31));
+        f.edit->SetEraMode(TFormatGridInfo::emEra);
+    } else {
+        f.edit->SetEraMode(TFormatGridInfo::emEra);
+        f.openByClick();
+        f.chooseFebruaryTenth();
+        QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
+        QVERIFY(f.edit->datePicker->isHidden());
+    }
+    QVERIFY2(f.edit->fontMetrics().horizontalAdvance(f.edit->text()) > f.edit->width(), "the text fits the field");
+    QVERIFY(showsTextFromStart(f.edit));
+    QCOMPARE(f.edit->cursorPosition(), 0);
 }
 
 void TestDateEdit::enterInADialogOnlyOpensThePicker()

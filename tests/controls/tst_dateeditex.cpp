@@ -16,6 +16,8 @@ private Q_SLOTS:
     void dateAndFormPassThrough();
     void guiTextFollowsTheField();
     void limitsPassThrough();
+    void longTextShowsItsStart_data();
+    void longTextShowsItsStart();
     void registersOnPalette();
 };
 
@@ -68,6 +70,54 @@ void TestDateEditEx::limitsPassThrough()
     QCOMPARE(panel.dateEdit->maxDate(), QDate(2030, 12, 31));
     QCOMPARE(panel.GetMinDate(), QDate(2000, 1, 1));
     QCOMPARE(panel.GetMaxDate(), QDate(2030, 12, 31));
+}
+
+void TestDateEditEx::longTextShowsItsStart_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("DateTime set") << u"date"_qs;
+    QTest::newRow("GUIText set") << u"text"_qs;
+    QTest::newRow("picker closed by Escape") << u"picker"_qs;
+}
+
+void TestDateEditEx::longTextShowsItsStart()
+{
+    QFETCH(QString, how);
+    QWidget window;
+    auto *panel = new TDateEditEx(&window);
+    panel->setBoxWidth(60);
+    panel->SetEraMode(TFormatGridInfo::emEra);
+    window.resize(300, 80);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("The window did not become active, so focus cannot be followed");
+    TDateEdit *edit = panel->dateEdit;
+    if (how == u"date"_qs) {
+        panel->SetDateTime(QDate(2024, 12, 31));
+    } else if (how == u"text"_qs) {
+        panel->setText(u"令和6年12月31日（火）"_qs);
+    } else {
+        panel->SetDateTime(QDate(2024, 12, 31));
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QVERIFY(edit->datePicker->isVisible());
+        QTest::keyClick(edit->datePicker, Qt::Key_Down); // 2023
+        QTest::keyClick(edit->datePicker, Qt::Key_Escape);
+        QVERIFY(edit->datePicker->isHidden());
+        QCOMPARE(panel->text(), u"令和5年12月31日"_qs);
+    }
+    QCOMPARE(edit->width(), 60);
+    QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width(), "the text fits the field");
+
+    // The inside of the field looks like that of one wide enough for the whole text.
+    QLineEdit wide(edit->parentWidget());
+    wide.setReadOnly(true);
+    wide.resize(edit->width() * 4, edit->height());
+    wide.setText(edit->text());
+    wide.hide();
+    const QRect inside(3, 3, edit->width() - 6, edit->height() - 6);
+    QCOMPARE(edit->grab().toImage().copy(inside), wide.grab().toImage().copy(inside));
+    QCOMPARE(edit->cursorPosition(), 0);
 }
 
 void TestDateEditEx::registersOnPalette()

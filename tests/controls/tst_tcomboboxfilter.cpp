@@ -165,6 +165,8 @@ private Q_SLOTS:
     void focusAfterColumnChoice();
     void pickFiresOnChangeOnce();
     void pickChoosesFirstEqualLine();
+    void filteredListSelectsTheComboText_data();
+    void filteredListSelectsTheComboText();
     void pickByEnter();
     void pickOfVanishedItem();
     void keyboardDoesNotFireOnChange();
@@ -600,6 +602,44 @@ void TestTComboBoxFilter::pickChoosesFirstEqualLine()
     f.clickLine(2);
     QCOMPARE(f.combo->currentIndex(), 1);
     QCOMPARE(changes.count(), 1);
+}
+
+void TestTComboBoxFilter::filteredListSelectsTheComboText_data()
+{
+    QTest::addColumn<QString>("typed"); // into the combo box's text field
+    QTest::addColumn<QString>("choice"); // in the second column
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<int>("row");
+
+    const QStringList ys{u"B y"_qs, u"b y"_qs, u"C y"_qs};
+    QTest::newRow("first equal line, ignoring case") << u"b Y"_qs << u"y"_qs << ys << 0;
+    QTest::newRow("equal to a later line only") << u"c y"_qs << u"y"_qs << ys << 2;
+    QTest::newRow("a line filtered away: none") << u"A x"_qs << u"y"_qs << ys << -1;
+    QTest::newRow("a part of a line is no match") << u"B"_qs << u"y"_qs << ys << -1;
+    QTest::newRow("the only line left") << u"a X"_qs << u"x"_qs << QStringList{u"A x"_qs} << 0;
+}
+
+void TestTComboBoxFilter::filteredListSelectsTheComboText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, kept);
+    QFETCH(int, row);
+
+    Fixture f({u"A x"_qs, u"B y"_qs, u"b y"_qs, u"C y"_qs});
+    f.combo->setAutoComplete(false); // the text stays as typed
+    f.combo->setFocus();
+    QTest::keyClicks(f.combo->lineEdit(), typed);
+    QCOMPARE(f.combo->currentText(), typed);
+    f.clickCombo();
+    QVERIFY(f.form()->isVisible());
+    QVERIFY(f.pickColumn(1, choice));
+    QCOMPARE(f.listTexts(), kept);
+    QCOMPARE(f.form()->ListBoxFilter->currentRow(), row);
+    if (row >= 0)
+        QVERIFY(f.form()->ListBoxFilter->item(row)->isSelected());
+    else
+        QVERIFY(f.form()->ListBoxFilter->selectedItems().isEmpty());
 }
 
 void TestTComboBoxFilter::pickByEnter()

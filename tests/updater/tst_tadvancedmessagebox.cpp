@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -80,6 +83,18 @@ bool reactivate(TAdvancedMessageBox &box)
     return showActive(box);
 }
 
+// True once fontconfig has mapped one of its cache files into this process,
+// which it does when Qt loads its font database.
+bool fontCachesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QByteArray &line) { return line.contains("fontconfig") && line.contains(".cache-"); });
+}
+
 QImage iconArea(const QLabel *image)
 {
     return image->pixmap().toImage().copy(8, 8, 32, 32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -103,11 +118,18 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    // First: it needs a process that has not loaded its fonts yet.
+    void unshownFormLoadsNoFonts();
+
     void formSettings();
     void buttonSets_data();
     void buttonSets();
     void escapePressesTheCancelButton_data();
     void escapePressesTheCancelButton();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void messageTakesTheFocusOnEveryActivation();
+    void closeRequestIsNoAnswer();
     void icons_data();
     void icons();
     void callerCaptions_data();
@@ -133,6 +155,26 @@ void TestAdvancedMessageBox::init()
 void TestAdvancedMessageBox::cleanup()
 {
     platform::setMessageBoxService(nullptr);
+}
+
+void TestAdvancedMessageBox::unshownFormLoadsNoFonts()
+{
+    if (fontCachesMapped())
+        QSKIP("The fonts were loaded before this test ran; it needs to run first in its process");
+    {
+        // As the update checker makes it at start-up: fields set, never shown.
+        TAdvancedMessageBox box;
+        box.boxType = 0x24;
+        box.okCaption = QStringLiteral("はい");
+        QCoreApplication::processEvents();
+        QVERIFY(box.taskBar.handle != 0);
+        QVERIFY2(!fontCachesMapped(), "making the form loaded the font database");
+    }
+    // The first use of a control makes the form's controls, which measure text.
+    TAdvancedMessageBox box;
+    QCOMPARE(box.GroupBox1->title(), QStringLiteral("メッセージ"));
+    if (!fontCachesMapped())
+        QSKIP("fontconfig maps no cache file here, so loading the fonts cannot be seen");
 }
 
 void TestAdvancedMessageBox::formSettings()
@@ -211,6 +253,8 @@ void TestAdvancedMessageBox::escapePressesTheCancelButton_data()
     QTest::addColumn<unsigned>("style");
     QTest::addColumn<int>("answer"); // 0: Escape leaves the box open
     QTest::newRow("Yes No: No") << 0x04u << 7;
+    // The first cancel-like button from the left answers: No, not Cancel.
+    QTest::newRow("Yes No Cancel: No") << 0x03u << 7;
     QTest::newRow("OK Cancel: Cancel") << 0x01u << 2;
     QTest::newRow("Retry Cancel: Cancel") << 0x05u << 2;
     QTest::newRow("OK alone: nothing") << 0x00u << 0;
@@ -232,6 +276,80 @@ void TestAdvancedMessageBox::escapePressesTheCancelButton()
     });
     QCOMPARE(stillOpen, answer == 0);
     QCOMPARE(result, answer == 0 ? TBitBtn::standardModalResult(box.OkBtn->kind()) : answer);
+}
+
+void TestAdvancedMessageBox::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<int>("focused"); // visible answer button from the left; -1: the message field
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer"); // 0: Enter leaves the box open
+
+    QTest::newRow("Yes No, No focused, Enter") << 0x04u << 1 << int(Qt::Key_Return) << 7;
+    QTest::newRow("Yes No, Yes focused, keypad Enter") << 0x04u << 0 << int(Qt::Key_Enter) << 6;
+    QTest::newRow("OK Cancel, Cancel focused, Enter") << 0x01u << 1 << int(Qt::Key_Return) << 2;
+    QTest::newRow("Abort Retry Ignore, Ignore focused, keypad Enter") << 0x02u << 2 << int(Qt::Key_Enter) << 5;
+    QTest::newRow("Yes No Cancel, Cancel focused, Enter") << 0x03u << 2 << int(Qt::Key_Return) << 2;
+    QTest::newRow("OK alone, OK focused, keypad Enter") << 0x00u << 0 << int(Qt::Key_Enter) << 1;
+    // No button is the default one: Enter in the message field answers nothing.
+    QTest::newRow("Yes No, message field focused: nothing") << 0x04u << -1 << int(Qt::Key_Return) << 0;
+}
+
+void TestAdvancedMessageBox::enterPressesTheFocusedButton()
+{
+    QFETCH(unsigned, style);
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    TAdvancedMessageBox box;
+    box.boxType = style;
+    bool stillOpen = false;
+    const int result = runModal(box, [&] {
+        QWidget *target = box.MessageMemo;
+        if (focused >= 0)
+            target = visibleButtons(box).at(focused);
+        target->setFocus(Qt::TabFocusReason);
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        stillOpen = box.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(box.OkBtn, Qt::LeftButton);
+    });
+    QCOMPARE(stillOpen, answer == 0);
+    QCOMPARE(result, answer == 0 ? TBitBtn::standardModalResult(box.OkBtn->kind()) : answer);
+}
+
+void TestAdvancedMessageBox::messageTakesTheFocusOnEveryActivation()
+{
+    TAdvancedMessageBox box;
+    box.boxType = 0x04;
+    QVERIFY(showActive(box));
+    QVERIFY(box.MessageMemo->hasFocus());
+
+    // A button focused before the box lost activation gives the focus back
+    // to the message when the box becomes active again.
+    box.CancelBtn->setFocus(Qt::TabFocusReason);
+    QVERIFY(box.CancelBtn->hasFocus());
+    QVERIFY(reactivate(box));
+    QVERIFY(box.MessageMemo->hasFocus());
+}
+
+void TestAdvancedMessageBox::closeRequestIsNoAnswer()
+{
+    TAdvancedMessageBox box;
+    box.boxType = 0x04;
+    bool stillOpen = false;
+    const int result = runModal(box, [&] {
+        // A window manager's close request (WM_DELETE_WINDOW) reaches the
+        // box's window as a close event from the window system.
+        QCloseEvent request;
+        QCoreApplication::sendEvent(box.windowHandle(), &request);
+        QVERIFY(!request.isAccepted());
+        stillOpen = box.isVisible();
+        QTest::mouseClick(box.CancelBtn, Qt::LeftButton);
+    });
+    QVERIFY(stillOpen);
+    QCOMPARE(result, 7);
 }
 
 void TestAdvancedMessageBox::icons_data()
