@@ -35,11 +35,8 @@ bool RedirectAllowed(const QString &target)
     return !target.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
 }
 
-int TDownloadForm::CompletionReason(int status, bool truncated, const Progress &bar)
+int TDownloadForm::CompletionReason(int status, const Progress &bar)
 {
-    // A cut file is never a finished one, announced size or not.
-    if (truncated)
-        return Incomplete;
     if (status == 200)
         return Done;
     return bar.position == bar.maximum ? Done : Incomplete;
@@ -126,8 +123,15 @@ void TDownloadForm::download_file(const QString &url)
         throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     IdHTTPDownload.setConnectTimeout(connectTimeoutMs);
     IdHTTPDownload.setReadTimeout(readTimeoutMs);
-    truncated = false; // stays so when the GET throws
-    truncated = IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated;
+    announcedSize = 0;
+    receivedSize = 0;
+    // A body cut short by a clean close is a failed GET like a reset one: the
+    // file is not whole, whatever the bar shows, and the user must hear of it.
+    if (IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated) {
+        const QString received = announcedSize > 0 ? QStringLiteral("%1 of %2 bytes").arg(receivedSize).arg(announcedSize)
+                                                   : QStringLiteral("%1 bytes").arg(receivedSize);
+        throw platform::EHttpError(QStringLiteral("Transfer cut short: the server closed the connection after ") + received);
+    }
     if (!file.flush())
         throw platform::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     file.close();
@@ -158,7 +162,7 @@ bool TDownloadForm::Download(const QString &url)
         }
     }
 
-    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), truncated, bar);
+    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), bar);
     if (FailureReason != Done) {
         platform::deleteFile(DownloadSaveFile);
         return false;
@@ -174,6 +178,7 @@ void TDownloadForm::logFailure(const QString &url, const std::exception &error)
 
 void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCountMax)
 {
+    announcedSize = workCountMax;
     bar.setMaximum(workCountMax);
     LabelCompleted->setText(QString::number(qlonglong(workCountMax)));
     showProgress();
@@ -184,6 +189,7 @@ void TDownloadForm::IdHTTPDownloadWork(QObject *, int, std::int64_t workCount)
 {
     // Twice the count first, then the count, as the dialog always did; the
     // bar clamps the first to its maximum.
+    receivedSize = workCount;
     bar.setPosition(workCount * 2);
     bar.setPosition(workCount);
     showProgress();
