@@ -56,6 +56,15 @@ QStringList recordLines(const QString &path)
     return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// A version file's text: section "version" with the given "key=value" lines.
+QByteArray versionText(const QStringList &keyValues)
+{
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : keyValues)
+        text += kv.toUtf8() + "\r\n";
+    return text;
+}
+
 // What a folder holds, with sizes and times, to see whether anything touched it.
 QStringList folderState(const QString &dir)
 {
@@ -569,10 +578,7 @@ void TestNimbrelProgram::missingRuntimeFolderFallsBackToTmp()
     // A runtime folder that does not exist is no reason to skip the check:
     // the lock goes to /tmp, and the product starts as on any other run.
     installProduct(QStringLiteral("9.0"));
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.0")))
-        text += kv.toUtf8() + "\r\n";
-    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.0"))));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
 
     QProcess process;
@@ -604,10 +610,7 @@ void TestNimbrelProgram::truncatedInstallerIsReported()
     // download: the box, one log line, no file, no hand-over with a name.
     QFETCH(bool, chunked);
     installProduct(QStringLiteral("9.0"));
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
-        text += kv.toUtf8() + "\r\n";
-    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.1\r\n");
     const auto half = std::make_shared<std::string>(50000, 'i');
     // The provider stops half-way; the server then closes the connection.
@@ -661,10 +664,7 @@ void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
         return keys;
     };
     m_inst->writeVersionIni(QStringLiteral("version.ini"), withBlanks(QStringLiteral("9.0")));
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : withBlanks(QStringLiteral("9.1")))
-        text += kv.toUtf8() + "\r\n";
-    m_server.serve(path("p 2/version.ini"), text);
+    m_server.serve(path("p 2/version.ini"), versionText(withBlanks(QStringLiteral("9.1"))));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
     m_server.serve(path("p 2/Set up_9_1\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
 
