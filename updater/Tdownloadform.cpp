@@ -35,8 +35,11 @@ bool RedirectAllowed(const QString &target)
     return !target.contains(QStringLiteral("404.htm"), Qt::CaseSensitive);
 }
 
-int TDownloadForm::CompletionReason(int status, const Progress &bar)
+int TDownloadForm::CompletionReason(int status, bool truncated, const Progress &bar)
 {
+    // A cut file is never a finished one, announced size or not.
+    if (truncated)
+        return Incomplete;
     if (status == 200)
         return Done;
     return bar.position == bar.maximum ? Done : Incomplete;
@@ -125,9 +128,12 @@ void TDownloadForm::download_file(const QString &url)
     IdHTTPDownload.setReadTimeout(readTimeoutMs);
     announcedSize = 0;
     receivedSize = 0;
-    // A body cut short by a clean close is a failed GET like a reset one: the
-    // file is not whole, whatever the bar shows, and the user must hear of it.
-    if (IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated) {
+    truncated = false; // stays so when the GET throws
+    truncated = IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated;
+    // A 200 whose body a clean close cut short is a failed GET like a reset
+    // one: the file is not whole, and the user who asked for it must hear so.
+    // Other statuses cut short stay incomplete.
+    if (truncated && IdHTTPDownload.responseCode() == 200) {
         const QString received = announcedSize > 0 ? QStringLiteral("%1 of %2 bytes").arg(receivedSize).arg(announcedSize)
                                                    : QStringLiteral("%1 bytes").arg(receivedSize);
         throw platform::EHttpError(QStringLiteral("Transfer cut short: the server closed the connection after ") + received);
@@ -162,7 +168,7 @@ bool TDownloadForm::Download(const QString &url)
         }
     }
 
-    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), bar);
+    FailureReason = CompletionReason(IdHTTPDownload.responseCode(), truncated, bar);
     if (FailureReason != Done) {
         platform::deleteFile(DownloadSaveFile);
         return false;

@@ -43,9 +43,11 @@ public:
         void setPosition(std::int64_t value);
     };
 
-    // Reason for a GET that ended without an error (a body cut short is an
-    // error, not a reason): a 200 is done and any other status is judged by the bar.
-    static int CompletionReason(int status, const Progress &bar);
+    // Reason for a GET that ended without an error: a body the client saw cut
+    // short is incomplete whatever the status; otherwise a 200 is done and any
+    // other status is judged by the bar. (A 200 cut short never gets here: its
+    // GET failed.)
+    static int CompletionReason(int status, bool truncated, const Progress &bar);
 
     explicit TDownloadForm(QWidget *parent);
     ~TDownloadForm() override;
@@ -90,6 +92,7 @@ private:
     int FailureReason = Done;
     QString DownloadSaveFile;
     Progress bar;
+    bool truncated = false; // the last GET's body was cut short
     // Of the current GET: its announced size (0: none) and the bytes so far,
     // unclamped, for the message of a body cut short.
     std::int64_t announcedSize = 0;

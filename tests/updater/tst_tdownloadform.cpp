@@ -204,10 +204,10 @@ void TestTDownloadForm::outcomes_data()
 
     QTest::newRow("200 written") << "http" << "/ok.bin" << true << 0 << "" << OkBody;
     QTest::newRow("203 with its full body written") << "http" << "/nonauthoritative.bin" << true << 0 << "" << OkBody;
-    // A body cut short by a clean close is a failed GET, logged with what came.
+    // A 200 cut short by a clean close is a failed GET, logged with what came.
     const QString cutOfSize = QStringLiteral("is Transfer cut short: the server closed the connection after 50000 of 100000 bytes");
     const QString cut = QStringLiteral("is Transfer cut short: the server closed the connection after 50000 bytes");
-    QTest::newRow("206 cut short by a clean close fails") << "raw" << "/short206" << false << 2 << cutOfSize << QByteArray();
+    QTest::newRow("206 cut short by a clean close: incomplete, not logged") << "raw" << "/short206" << false << 1 << "" << QByteArray();
     QTest::newRow("200 cut short by a clean close fails") << "raw" << "/short200" << false << 2 << cutOfSize << QByteArray();
     QTest::newRow("chunked 200 with its last chunk written") << "raw" << "/chunked-whole" << true << 0 << "" << QByteArray(50000, 'c');
     QTest::newRow("chunked 200 cut inside a chunk fails") << "raw" << "/chunked-mid-chunk" << false << 2 << cut << QByteArray();
@@ -376,23 +376,27 @@ void TestTDownloadForm::cancelClickDuringTransfer()
 void TestTDownloadForm::completionReason_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("truncated");
     QTest::addColumn<qint64>("announced");
     QTest::addColumn<qint64>("received");
     QTest::addColumn<int>("reason");
 
-    QTest::newRow("200 complete") << 200 << qint64(3000) << qint64(3000) << 0;
-    QTest::newRow("200 without an announced size") << 200 << qint64(0) << qint64(10) << 0;
-    QTest::newRow("200 short of its size by the bar") << 200 << qint64(3000) << qint64(2999) << 0;
-    QTest::newRow("203 complete") << 203 << qint64(3000) << qint64(3000) << 0;
-    QTest::newRow("203 short of its size by the bar") << 203 << qint64(3000) << qint64(1) << 1;
-    QTest::newRow("204 with nothing announced") << 204 << qint64(0) << qint64(0) << 0;
-    QTest::newRow("206 without an announced size") << 206 << qint64(0) << qint64(500) << 0;
-    QTest::newRow("beyond 2 GiB, complete") << 203 << qint64(5) * 1024 * 1024 * 1024 << qint64(5) * 1024 * 1024 * 1024 << 0;
+    QTest::newRow("200 complete") << 200 << false << qint64(3000) << qint64(3000) << 0;
+    QTest::newRow("200 without an announced size") << 200 << false << qint64(0) << qint64(10) << 0;
+    QTest::newRow("200 cut short of its size") << 200 << true << qint64(3000) << qint64(2999) << 1;
+    QTest::newRow("200 cut short without an announced size") << 200 << true << qint64(0) << qint64(10) << 1;
+    QTest::newRow("203 complete") << 203 << false << qint64(3000) << qint64(3000) << 0;
+    QTest::newRow("203 short of its size by the bar") << 203 << false << qint64(3000) << qint64(1) << 1;
+    QTest::newRow("203 cut short, bar full") << 203 << true << qint64(0) << qint64(10) << 1;
+    QTest::newRow("204 with nothing announced") << 204 << false << qint64(0) << qint64(0) << 0;
+    QTest::newRow("206 without an announced size") << 206 << false << qint64(0) << qint64(500) << 0;
+    QTest::newRow("beyond 2 GiB, complete") << 203 << false << qint64(5) * 1024 * 1024 * 1024 << qint64(5) * 1024 * 1024 * 1024 << 0;
 }
 
 void TestTDownloadForm::completionReason()
 {
     QFETCH(int, status);
+    QFETCH(bool, truncated);
     QFETCH(qint64, announced);
     QFETCH(qint64, received);
     QFETCH(int, reason);
@@ -402,7 +406,7 @@ void TestTDownloadForm::completionReason()
     bar.setMaximum(announced);
     bar.setPosition(received * 2);
     bar.setPosition(received);
-    QCOMPARE(TDownloadForm::CompletionReason(status, bar), reason);
+    QCOMPARE(TDownloadForm::CompletionReason(status, truncated, bar), reason);
 }
 
 void TestTDownloadForm::redirectRule_data()
