@@ -7,7 +7,10 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -276,7 +279,7 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
-        const QByteArray currentUtf8 = current.toUtf8();
+        const QByteArray currentUtf8 = encodeUrl(current);
         curl_easy_setopt(easy, CURLOPT_URL, currentUtf8.constData());
         errorBuffer[0] = '\0';
 
@@ -328,6 +331,40 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
             throw EHttpError(m_statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(code) : m_statusLine);
         return truncated ? Body::Truncated : Body::Complete;
     }
+}
+
+QByteArray HttpClient::encodeUrl(const QString &url)
+{
+    const auto in = [](const char *set, char c) { return std::memchr(set, c, std::strlen(set)) != nullptr; };
+    const QByteArray utf8 = url.toUtf8();
+    // The scheme and the host stay as written: only the path, query and
+    // fragment are encoded (a host holds none of these characters).
+    qsizetype start = 0;
+    const qsizetype scheme = utf8.indexOf("://");
+    const auto schemeChar = [&](char c) { return std::isalnum(static_cast<unsigned char>(c)) || in("+-.", c); };
+    if (scheme > 0 && std::all_of(utf8.cbegin(), utf8.cbegin() + scheme, schemeChar))
+        start = scheme + 3;
+    while (start < utf8.size() && !in("/?#", utf8.at(start)))
+        ++start;
+
+    const auto isHex = [&](qsizetype i) { return i < utf8.size() && in("0123456789abcdefABCDEF", utf8.at(i)); };
+    QByteArray result = utf8.left(start);
+    result.reserve(utf8.size() + 16);
+    for (qsizetype i = start; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        const auto byte = static_cast<unsigned char>(c);
+        const bool allowed = byte > 0x20 && byte < 0x7f && !in("\"<>\\^`{|}", c)
+            && (c != '%' || (isHex(i + 1) && isHex(i + 2)));
+        if (allowed) {
+            result += c;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            result += '%';
+            result += digits[byte >> 4];
+            result += digits[byte & 0x0f];
+        }
+    }
+    return result;
 }
 
 } // namespace platform

@@ -91,6 +91,13 @@ public:
     QString responseText() const { return m_statusLine; } // "HTTP/1.1 200 OK"
     QString location() const { return m_location; }       // absolute, of a 3xx answer
 
+    // The URL as it goes out: what a URL may not hold (blanks, control
+    // characters, quotes, "<>\\^`{|}", a "%" that starts no escape, and non-ASCII
+    // as its UTF-8 bytes) percent-encoded after the host; escapes already there
+    // and reserved characters (/ ? # & = : ...) kept as they are. Version files
+    // name server folders and installers as people write them.
+    static QByteArray encodeUrl(const QString &url);
+
     struct Transfer; // the state one request shares with the library's callbacks
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A mutex named per user that marks a program as running once: a lock file
 // held with flock. The kernel drops the lock when the holder ends in any way,
@@ -13,7 +14,7 @@ public:
     enum class State {
         Created,       // we hold it
         AlreadyExists, // another holder has it
-        CannotCreate,  // the lock file could not be opened or locked
+        CannotCreate,  // no lock file could be opened and locked anywhere
     };
 
     // Tries to take the mutex at once; never waits.
@@ -25,13 +26,21 @@ public:
     State state() const { return m_state; }
     bool isOwner() const { return m_state == State::Created; }
     QString errorString() const { return m_error; }
+    // The lock file that decided the state (empty when none could be opened).
+    QString lockFile() const { return m_path; }
 
-    // The lock file behind `name`: in $XDG_RUNTIME_DIR, else in /tmp with the user id in its name.
-    static QString lockFilePath(const QString &name);
+    // Where the lock file behind `name` may lie, in the order tried: in
+    // $XDG_RUNTIME_DIR when it names a folder (absolute), then in /tmp with the
+    // user id in its name. A runtime folder that is missing or cannot be written
+    // is an ordinary condition on Linux, not a reason to refuse the start.
+    static QStringList lockFilePaths(const QString &name);
+    // The first of them.
+    static QString lockFilePath(const QString &name) { return lockFilePaths(name).constFirst(); }
 
 private:
     int m_fd = -1;
     State m_state = State::CannotCreate;
+    QString m_path;
     QString m_error;
 };
 

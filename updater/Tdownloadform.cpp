@@ -126,8 +126,18 @@ void TDownloadForm::download_file(const QString &url)
         throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     IdHTTPDownload.setConnectTimeout(connectTimeoutMs);
     IdHTTPDownload.setReadTimeout(readTimeoutMs);
+    announcedSize = 0;
+    receivedSize = 0;
     truncated = false; // stays so when the GET throws
     truncated = IdHTTPDownload.get(url, file) == platform::HttpClient::Body::Truncated;
+    // A 200 whose body a clean close cut short is a failed GET like a reset
+    // one: the file is not whole, and the user who asked for it must hear so.
+    // Other statuses cut short stay incomplete.
+    if (truncated && IdHTTPDownload.responseCode() == 200) {
+        const QString received = announcedSize > 0 ? QStringLiteral("%1 of %2 bytes").arg(receivedSize).arg(announcedSize)
+                                                   : QStringLiteral("%1 bytes").arg(receivedSize);
+        throw platform::EHttpError(QStringLiteral("Transfer cut short: the server closed the connection after ") + received);
+    }
     if (!file.flush())
         throw platform::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
     file.close();
@@ -174,6 +184,7 @@ void TDownloadForm::logFailure(const QString &url, const std::exception &error)
 
 void TDownloadForm::IdHTTPDownloadWorkBegin(QObject *, int, std::int64_t workCountMax)
 {
+    announcedSize = workCountMax;
     bar.setMaximum(workCountMax);
     LabelCompleted->setText(QString::number(qlonglong(workCountMax)));
     showProgress();
@@ -184,6 +195,7 @@ void TDownloadForm::IdHTTPDownloadWork(QObject *, int, std::int64_t workCount)
 {
     // Twice the count first, then the count, as the dialog always did; the
     // bar clamps the first to its maximum.
+    receivedSize = workCount;
     bar.setPosition(workCount * 2);
     bar.setPosition(workCount);
     showProgress();

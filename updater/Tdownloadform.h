@@ -45,7 +45,8 @@ public:
 
     // Reason for a GET that ended without an error: a body the client saw cut
     // short is incomplete whatever the status; otherwise a 200 is done and any
-    // other status is judged by the bar.
+    // other status is judged by the bar. (A 200 cut short never gets here: its
+    // GET failed.)
     static int CompletionReason(int status, bool truncated, const Progress &bar);
 
     explicit TDownloadForm(QWidget *parent);
@@ -92,6 +93,10 @@ private:
     QString DownloadSaveFile;
     Progress bar;
     bool truncated = false; // the last GET's body was cut short
+    // Of the current GET: its announced size (0: none) and the bytes so far,
+    // unclamped, for the message of a body cut short.
+    std::int64_t announcedSize = 0;
+    std::int64_t receivedSize = 0;
     int connectTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
     int readTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
 };

@@ -39,6 +39,11 @@ private Q_SLOTS:
     void brokenTransfers();
     void slowConnectLeavesTheReadTimeOutWhole();
     void connectionRefusedSaysSo();
+    void encodeUrl_data();
+    void encodeUrl();
+    void requestsWithBlanks_data();
+    void requestsWithBlanks();
+    void lastCountIsReportedAfterTheInterval();
 
 private:
     QTemporaryDir m_dir;
@@ -66,6 +71,9 @@ void TestHttpClient::initTestCase()
     }
     m_http->redirect("/moved", 301, QStringLiteral("/file.bin"));
     m_http->redirect("/to-error-page", 302, QStringLiteral("/404.htm"));
+    m_http->serve("/p 2/Set up_9_1.exe", QByteArray(1000, 'b'));
+    m_http->redirect("/to-blank", 302, QStringLiteral("/p 2/Set up_9_1.exe"));
+    m_http->redirect("/to-escaped", 302, QStringLiteral("/p%202/Set%20up_9_1.exe"));
     m_http->server().Get("/login", [](const httplib::Request &, httplib::Response &res) {
         res.status = 302;
         res.set_header("Set-Cookie", "session=abc123; Path=/");
@@ -435,6 +443,94 @@ void TestHttpClient::connectionRefusedSaysSo()
         QVERIFY2(error.message().contains(QStringLiteral("connect"), Qt::CaseInsensitive), qPrintable(error.message()));
     }
     QCOMPARE(client.responseCode(), 0);
+}
+
+void TestHttpClient::encodeUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("sent");
+
+    QTest::newRow("blank in a folder") << "http://127.0.0.1:8080/p 2/version.ini"
+                                       << QByteArray("http://127.0.0.1:8080/p%202/version.ini");
+    QTest::newRow("blanks in an installer name, parentheses kept") << "https://h/p/Tool Setup(1.1 b).exe"
+                                                                   << QByteArray("https://h/p/Tool%20Setup(1.1%20b).exe");
+    QTest::newRow("escapes already there kept") << "http://h/p%202/a%2Fb%e3%83" << QByteArray("http://h/p%202/a%2Fb%e3%83");
+    QTest::newRow("a percent that starts no escape") << "http://h/100%/x%2/y%zz%" << QByteArray("http://h/100%25/x%252/y%25zz%25");
+    QTest::newRow("reserved characters kept") << "http://h/a/b;c?x=1&y=2:3@!$'()*+,=/?#frag/?"
+                                              << QByteArray("http://h/a/b;c?x=1&y=2:3@!$'()*+,=/?#frag/?");
+    QTest::newRow("unreserved characters kept") << "http://h/AZaz09-._~" << QByteArray("http://h/AZaz09-._~");
+    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("http://h/データ/v é.ini")
+                                        << QByteArray("http://h/%E3%83%87%E3%83%BC%E3%82%BF/v%20%C3%A9.ini");
+    QTest::newRow("characters no URL holds") << "http://h/a\"b<c>d\\e^f`g{h|i}j"
+                                             << QByteArray("http://h/a%22b%3Cc%3Ed%5Ce%5Ef%60g%7Bh%7Ci%7Dj");
+    QTest::newRow("control characters") << QStringLiteral("http://h/a\tb\x7f\r\n")
+                                        << QByteArray("http://h/a%09b%7F%0D%0A");
+    QTest::newRow("blank in the query and the fragment") << "http://h/x?name=a b#c d" << QByteArray("http://h/x?name=a%20b#c%20d");
+    QTest::newRow("host and port with user left as written") << "http://user@127.0.0.1:80" << QByteArray("http://user@127.0.0.1:80");
+    QTest::newRow("IPv6 host kept") << "http://[::1]:8080/a b" << QByteArray("http://[::1]:8080/a%20b");
+    QTest::newRow("without a scheme") << "127.0.0.1/p 2/" << QByteArray("127.0.0.1/p%202/");
+    QTest::newRow("a URL in the query is no scheme") << "h/p?u=http://x y" << QByteArray("h/p?u=http://x%20y");
+    QTest::newRow("empty") << "" << QByteArray();
+}
+
+void TestHttpClient::encodeUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, sent);
+    QCOMPARE(HttpClient::encodeUrl(url), sent);
+    // Encoding twice changes nothing more.
+    QCOMPARE(HttpClient::encodeUrl(QString::fromUtf8(sent)), sent);
+}
+
+void TestHttpClient::requestsWithBlanks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("head");
+    QTest::newRow("GET of a folder and file with blanks") << "/p 2/Set up_9_1.exe" << false;
+    QTest::newRow("HEAD of a folder and file with blanks") << "/p 2/Set up_9_1.exe" << true;
+    QTest::newRow("redirect to a target with blanks") << "/to-blank" << false;
+    QTest::newRow("redirect to a target already encoded") << "/to-escaped" << false;
+    QTest::newRow("GET of an encoded path") << "/p%202/Set%20up_9_1.exe" << false;
+}
+
+void TestHttpClient::requestsWithBlanks()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, head);
+    const int before = m_http->requestCount(QStringLiteral("/p 2/Set up_9_1.exe"));
+    HttpClient client;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        if (head)
+            client.head(m_http->url(path));
+        else
+            client.get(m_http->url(path), out);
+    } catch (const EHttpError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(client.responseCode(), 200);
+    QCOMPARE(out.data(), head ? QByteArray() : QByteArray(1000, 'b'));
+    QCOMPARE(m_http->requestCount(QStringLiteral("/p 2/Set up_9_1.exe")), before + 1);
+}
+
+void TestHttpClient::lastCountIsReportedAfterTheInterval()
+{
+    // One event for the first block, none after it within a minute, and still
+    // the whole count at the end.
+    const qint64 size = 8LL * 1024 * 1024;
+    m_http->serveLarge("/eight.bin", size);
+    HttpClient client;
+    client.setWorkInterval(60000);
+    QList<qint64> counts;
+    client.setWorkHandler([&](std::int64_t count) { counts << count; });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QCOMPARE(client.get(m_http->url(QStringLiteral("/eight.bin")), out), HttpClient::Body::Complete);
+    QCOMPARE(out.data().size(), size);
+    QCOMPARE(counts.size(), 2);
+    QVERIFY2(counts.first() > 0 && counts.first() < size, qPrintable(QString::number(counts.first())));
+    QCOMPARE(counts.last(), size);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

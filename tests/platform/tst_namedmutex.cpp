@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ namespace {
 int holdMutex()
 {
     NamedMutex mutex(qEnvironmentVariable("NAMEDMUTEX_HOLD"));
+    std::printf("lock=%s\n", qPrintable(mutex.lockFile()));
     std::printf("state=%d\n", int(mutex.state()));
     const QString child = qEnvironmentVariable("NAMEDMUTEX_CHILD");
     if (!child.isEmpty())
@@ -38,6 +40,30 @@ QString uniqueName()
 {
     static int counter = 0;
     return QStringLiteral("NimbrelTestMutex-%1-%2").arg(::getpid()).arg(++counter);
+}
+
+QString tmpLock(const QString &name)
+{
+    return QStringLiteral("/tmp/%1-%2.lock").arg(name).arg(::getuid());
+}
+
+// Runs `script` as root in a mount namespace of its own, so that folders made
+// read-only there stay writable for everybody else; false when this machine
+// does not allow that.
+bool canMountPrivately()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && ! touch /tmp/.nimbrel-ro-probe")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// Shell commands that make `folder` read-only (even for root) in the namespace.
+QString readOnlyMount(const QString &folder)
+{
+    const QString quoted = u'\'' + folder + u'\'';
+    return QStringLiteral("mount --bind %1 %1 && mount -o remount,bind,ro %1").arg(quoted);
 }
 
 } // namespace
@@ -59,10 +85,15 @@ private Q_SLOTS:
     void cannotCreate();
     void lockFileLocation_data();
     void lockFileLocation();
+    void unusableRuntimeFolderFallsBackToTmp_data();
+    void unusableRuntimeFolderFallsBackToTmp();
+    void noLockAnywhere();
 
 private:
     // Starts a copy of this program holding `name`; returns the state it got.
-    std::optional<State> startHolder(QProcess &holder, const QString &name, const QString &child = {});
+    // With `mounts`, the copy runs in a mount namespace where those commands ran first.
+    std::optional<State> startHolder(QProcess &holder, const QString &name, const QString &child = {},
+                                     const QString &mounts = {}, QString *lock = nullptr);
 
     QList<qint64> m_strays;
     QTemporaryDir m_runtimeDir;
@@ -82,15 +113,22 @@ void TestNamedMutex::cleanup()
     m_strays.clear();
 }
 
-std::optional<State> TestNamedMutex::startHolder(QProcess &holder, const QString &name, const QString &child)
+std::optional<State> TestNamedMutex::startHolder(QProcess &holder, const QString &name, const QString &child,
+                                                 const QString &mounts, QString *lock)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NAMEDMUTEX_HOLD"), name);
     env.insert(QStringLiteral("NAMEDMUTEX_CHILD"), child);
     holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(), {});
+    if (mounts.isEmpty()) {
+        holder.start(QCoreApplication::applicationFilePath(), {});
+    } else {
+        holder.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 mounts + QStringLiteral(" && exec \"$0\""),
+                                                 QCoreApplication::applicationFilePath()});
+    }
     QByteArray out;
-    const int lines = child.isEmpty() ? 1 : 2;
+    const int lines = child.isEmpty() ? 2 : 3;
     testsupport::waitFor([&] {
         out += holder.readAllStandardOutput();
         return out.count('\n') >= lines || holder.state() == QProcess::NotRunning;
@@ -99,6 +137,8 @@ std::optional<State> TestNamedMutex::startHolder(QProcess &holder, const QString
     for (const QByteArray &line : out.split('\n')) {
         if (line.startsWith("state="))
             state = State(line.mid(6).toInt());
+        else if (line.startsWith("lock=") && lock)
+            *lock = QString::fromLocal8Bit(line.mid(5));
         else if (line.startsWith("child=") && line.mid(6).toLongLong() > 0)
             m_strays.append(line.mid(6).toLongLong());
     }
@@ -193,8 +233,6 @@ void TestNamedMutex::cannotCreate_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("runtimeDir");
-    QTest::newRow("runtime folder missing") << QStringLiteral("MorvaneUpdatzIrodi")
-                                            << QStringLiteral("/nonexistent/runtime");
     QTest::newRow("name with a folder separator") << QStringLiteral("a/b") << QString();
     QTest::newRow("empty name") << QString() << QString();
     QTest::newRow("name of a folder") << QStringLiteral("..") << QString();
@@ -247,6 +285,72 @@ void TestNamedMutex::lockFileLocation()
     QVERIFY(QFile::permissions(expected) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser));
     QFile::remove(expected);
+}
+
+void TestNamedMutex::unusableRuntimeFolderFallsBackToTmp_data()
+{
+    QTest::addColumn<QString>("runtimeDir"); // "<tmp>" stands for a fresh temporary folder
+    QTest::addColumn<bool>("readOnly");      // made read-only in a namespace of its own
+    QTest::newRow("runtime folder missing") << QStringLiteral("/nonexistent/runtime") << false;
+    QTest::newRow("runtime folder is a file") << QStringLiteral("/dev/null") << false;
+    QTest::newRow("runtime folder relative") << QStringLiteral("runtime") << false;
+    QTest::newRow("runtime folder read-only") << QStringLiteral("<tmp>") << true;
+}
+
+void TestNamedMutex::unusableRuntimeFolderFallsBackToTmp()
+{
+    QFETCH(QString, runtimeDir);
+    QFETCH(bool, readOnly);
+    if (readOnly && !canMountPrivately())
+        QSKIP("no private mount namespace here: a folder cannot be made read-only for root");
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    if (runtimeDir == QLatin1String("<tmp>"))
+        runtimeDir = temporary.path();
+
+    const QString name = uniqueName();
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));
+    QProcess holder;
+    std::unique_ptr<NamedMutex> mutex;
+    QString lock;
+    if (readOnly) {
+        QCOMPARE(startHolder(holder, name, {}, readOnlyMount(runtimeDir), &lock), State::Created);
+    } else {
+        mutex = std::make_unique<NamedMutex>(name);
+        QCOMPARE(mutex->state(), State::Created);
+        lock = mutex->lockFile();
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(lock, tmpLock(name));
+
+    // The same lock as that of a start without a runtime folder.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const State other = NamedMutex(name).state();
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(other, State::AlreadyExists);
+    mutex.reset();
+    holder.kill();
+    holder.waitForFinished();
+    QFile::remove(tmpLock(name));
+}
+
+void TestNamedMutex::noLockAnywhere()
+{
+    if (!canMountPrivately())
+        QSKIP("no private mount namespace here: /tmp cannot be made read-only for root");
+    const QString name = uniqueName();
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", "/nonexistent/runtime");
+    QProcess holder;
+    QString lock = QStringLiteral("unset");
+    const std::optional<State> state = startHolder(holder, name, {}, readOnlyMount(QStringLiteral("/tmp")), &lock);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(state, State::CannotCreate);
+    QCOMPARE(lock, QString());
+    QVERIFY(!QFile::exists(tmpLock(name)));
 }
 
 int main(int argc, char *argv[])

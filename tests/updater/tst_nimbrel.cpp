@@ -57,7 +57,8 @@ QStringList recordLines(const QString &path)
     return QString::fromUtf8(testsupport::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
-QByteArray versionFileText(const QStringList &keyValues)
+// A version file's text: section "version" with the given "key=value" lines.
+QByteArray versionText(const QStringList &keyValues)
 {
     QByteArray text = "[version]\r\n";
     for (const QString &kv : keyValues)
@@ -100,6 +101,10 @@ private Q_SLOTS:
     void secondInstanceWarnsAndTouchesNothing();
     void twoStartedTogether();
     void mutexCannotBeCreated();
+    void missingRuntimeFolderFallsBackToTmp();
+    void truncatedInstallerIsReported_data();
+    void truncatedInstallerIsReported();
+    void blanksInServerFolderAndInstallerName();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
 
@@ -549,10 +554,10 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
         keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
     else
         keys.replaceInStrings(QStringLiteral("installer_exe=Setup"), QStringLiteral("installer_exe=") + installerExe);
-    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("p/version.ini"), versionText(keys));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
     m_server.serve(path("KK/AA123456/p/version.ini"),
-                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                   versionText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
                                     QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
                                     QStringLiteral("installer_exe=") + installerExe}));
     // What the server would hand over under that name.
@@ -605,10 +610,10 @@ void TestNimbrelProgram::successorCopyFailureHandsOverOnce()
     QVERIFY(QFile::remove(m_inst->appDir() + QStringLiteral("halvern.exe")));
     QStringList keys = versionKeys(mode, mode == QLatin1String("tool") ? QStringLiteral("1.1") : QStringLiteral("9.1"));
     keys << QStringLiteral("nextproduct=") + m_server.url(QString::fromStdString(path("KK/AA123456/")));
-    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("p/version.ini"), versionText(keys));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
     m_server.serve(path("KK/AA123456/p/version.ini"),
-                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
+                   versionText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
                                     QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
                                     QStringLiteral("installer_exe=NextSetup")}));
     m_server.serve(path("inst/NextSetup\\(2\\.0\\)\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
@@ -644,9 +649,9 @@ void TestNimbrelProgram::unsafeSuccessorNameIsNotOffered()
     const QString nextproduct = m_server.url(QString::fromStdString(path(folder.toStdString())));
     QStringList keys = versionKeys(QStringLiteral("tool"), QStringLiteral("1.0"));
     keys << QStringLiteral("nextproduct=") + nextproduct;
-    m_server.serve(path("p/version.ini"), versionFileText(keys));
+    m_server.serve(path("p/version.ini"), versionText(keys));
     m_server.serve(path(QString(folder).replace(u'.', QStringLiteral("\\.")).toStdString() + "p/version\\.ini"),
-                   versionFileText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0")}));
+                   versionText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0")}));
 
     QCOMPARE(runChecker(QStringLiteral("7")), 0);
 
@@ -727,14 +732,125 @@ void TestNimbrelProgram::mutexCannotBeCreated()
     QProcessEnvironment env = checkerEnvironment(QString(), QString());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("no such folder"));
     process.setProcessEnvironment(env);
-    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    // No lock anywhere: no runtime folder, and /tmp read-only even for root in a
+    // mount namespace of the program's own.
+    process.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                              QStringLiteral("mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && exec \"$0\""),
+                                              m_inst->appDir() + QStringLiteral("nimbrel.exe")});
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    if (process.exitCode() != 0 && requests().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no private mount namespace here: ") + QString::fromLocal8Bit(process.readAllStandardError())));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(recordLines(boxFile()), QStringList());
     QCOMPARE(folderState(m_inst->appDir()), before);
     QCOMPARE(requests(), QStringList());
+}
+
+void TestNimbrelProgram::missingRuntimeFolderFallsBackToTmp()
+{
+    // A runtime folder that does not exist is no reason to skip the check:
+    // the lock goes to /tmp, and the product starts as on any other run.
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.0"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    QProcess process;
+    QProcessEnvironment env = checkerEnvironment(QString(), QString());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("no such folder"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    QCOMPARE(boxCaptions(), QStringList());
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+}
+
+void TestNimbrelProgram::truncatedInstallerIsReported_data()
+{
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("closed before its announced length") << false;
+    QTest::newRow("chunked, closed before its last chunk") << true;
+}
+
+void TestNimbrelProgram::truncatedInstallerIsReported()
+{
+    // The user said Yes; an installer the server cut short is a failed
+    // download: the box, one log line, no file, no hand-over with a name.
+    QFETCH(bool, chunked);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.1\r\n");
+    const auto half = std::make_shared<std::string>(50000, 'i');
+    // The provider stops half-way; the server then closes the connection.
+    if (chunked) {
+        m_server.server().Get(path("p/Setup_9_1\\.exe"), [half](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("application/octet-stream", [half](size_t offset, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(half->data(), half->size());
+                return offset == 0;
+            });
+        });
+    } else {
+        m_server.server().Get(path("p/Setup_9_1\\.exe"), [half](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(100000, "application/octet-stream", [half](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0)
+                    sink.write(half->data(), half->size());
+                return offset == 0;
+            });
+        });
+    }
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, OwnCaption}));
+    QCOMPARE(recordFields(boxes.last()),
+             (QStringList{OwnCaption,
+                          QStringLiteral("インストーラのダウンロードに失敗しました。\r\nインターネットに接続されているか確認し、\r\n再度実行してください。"),
+                          QStringLiteral("0")}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p/Setup_9_1.exe")}));
+    // The launcher run copy without a name starts the product, not an installer.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("Pellion2.exe")}));
+    QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
+    const QStringList log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(log.size(), 1);
+    const QString expected = QStringLiteral(" TDownloadForm::Download() -> ") + rootUrl() + QStringLiteral("p/Setup_9_1.exe is Transfer cut short");
+    QVERIFY2(log.first().mid(21).startsWith(expected), qPrintable(log.first()));
+}
+
+void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
+{
+    // Server folders and installer names are written as people write them.
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
+    const auto withBlanks = [this](const QString &ver) {
+        QStringList keys = versionKeys(QStringLiteral("product"), ver);
+        keys.replaceInStrings(QStringLiteral("exepath=p/"), QStringLiteral("exepath=p 2/"));
+        keys.replaceInStrings(QStringLiteral("installer_exe=Setup"), QStringLiteral("installer_exe=Set up"));
+        return keys;
+    };
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), withBlanks(QStringLiteral("9.0")));
+    m_server.serve(path("p 2/version.ini"), versionText(withBlanks(QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("p 2/Set up_9_1\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, DownloadedCaption}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p 2/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p 2/Set up_9_1.exe")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Set up.exe"),
+                                    QStringLiteral("Pellion2.exe")}));
+    QVERIFY(!m_inst->appHas(QStringLiteral("nimbrel_errorlog.txt")));
 }
 
 void TestNimbrelProgram::exceptionEndsTheProgram()
@@ -769,9 +885,14 @@ void TestNimbrelProgram::startsWithoutTheBrowserLibraries()
 {
     // Qt WebEngine takes longer to load than the rest of the start-up; only
     // opening a notice's link loads it (with the browser module).
+    // A check already running: this one ends at once after its box.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_inst->root() + QStringLiteral("xdg")));
+    const platform::NamedMutex running(QStringLiteral("MorvaneUpdatzIrodi"));
+    qputenv("XDG_RUNTIME_DIR", runtimeDir);
+    QVERIFY(running.isOwner());
     QProcess process;
     QProcessEnvironment env = checkerEnvironment(QString(), QString());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_inst->root() + QStringLiteral("no such folder")); // ends at once
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     process.setProcessEnvironment(env);
     process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});

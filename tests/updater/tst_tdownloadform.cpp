@@ -9,7 +9,9 @@
 #include <tests/support/TestSupport.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void logLineIsExact();
     void refusedErrorPageIsRequestedOnceByTheRetry();
     void progressIsShown();
+    void progressEventsAreSpacedAndEndWithTheWholeCount();
     void cancelClickDuringTransfer();
     void completionReason_data();
     void completionReason();
@@ -101,6 +104,7 @@ void TestTDownloadForm::initTestCase()
         server->redirect("/to-error-page-200", 302, QStringLiteral("/page-404.htm"));
         server->serve("/page-404.htm", QByteArray("error page served as 200"));
         server->serveLarge("/large.bin", 512LL * 1024 * 1024);
+        server->serveLarge("/sixty-four.bin", 64LL * 1024 * 1024);
         QVERIFY2(server->start(), qPrintable(server->error()));
     }
 
@@ -200,11 +204,14 @@ void TestTDownloadForm::outcomes_data()
 
     QTest::newRow("200 written") << "http" << "/ok.bin" << true << 0 << "" << OkBody;
     QTest::newRow("203 with its full body written") << "http" << "/nonauthoritative.bin" << true << 0 << "" << OkBody;
+    // A 200 cut short by a clean close is a failed GET, logged with what came.
+    const QString cutOfSize = QStringLiteral("is Transfer cut short: the server closed the connection after 50000 of 100000 bytes");
+    const QString cut = QStringLiteral("is Transfer cut short: the server closed the connection after 50000 bytes");
     QTest::newRow("206 cut short by a clean close: incomplete, not logged") << "raw" << "/short206" << false << 1 << "" << QByteArray();
-    QTest::newRow("200 cut short by a clean close: incomplete, not logged") << "raw" << "/short200" << false << 1 << "" << QByteArray();
+    QTest::newRow("200 cut short by a clean close fails") << "raw" << "/short200" << false << 2 << cutOfSize << QByteArray();
     QTest::newRow("chunked 200 with its last chunk written") << "raw" << "/chunked-whole" << true << 0 << "" << QByteArray(50000, 'c');
-    QTest::newRow("chunked 200 cut inside a chunk: incomplete") << "raw" << "/chunked-mid-chunk" << false << 1 << "" << QByteArray();
-    QTest::newRow("chunked 200 cut before its last chunk: incomplete") << "raw" << "/chunked-no-last-chunk" << false << 1 << "" << QByteArray();
+    QTest::newRow("chunked 200 cut inside a chunk fails") << "raw" << "/chunked-mid-chunk" << false << 2 << cut << QByteArray();
+    QTest::newRow("chunked 200 cut before its last chunk fails") << "raw" << "/chunked-no-last-chunk" << false << 2 << cut << QByteArray();
     QTest::newRow("404 fails with the status line logged") << "http" << "/missing.bin" << false << 2 << "is HTTP/1.1 404 Not Found" << QByteArray();
     QTest::newRow("500 fails") << "http" << "/broken.bin" << false << 2 << "is HTTP/1.1 500 Internal Server Error" << QByteArray();
     QTest::newRow("302, 301, 307 chain followed") << "http" << "/chain3" << true << 0 << "" << OkBody;
@@ -303,6 +310,39 @@ void TestTDownloadForm::progressIsShown()
     QCOMPARE(form.LabelTotal->text(), QStringLiteral("3000"));
     QCOMPARE(form.ProgressBar->maximum(), 3000);
     QCOMPARE(form.ProgressBar->value(), 3000);
+}
+
+void TestTDownloadForm::progressEventsAreSpacedAndEndWithTheWholeCount()
+{
+    // Every progress event pumps the GUI's messages: one per block of a fast
+    // transfer would make that, not the network, the limit. Events come at
+    // most every few milliseconds, and the last one has the whole count.
+    const qint64 size = 64LL * 1024 * 1024;
+    constexpr qint64 MinimumGapMs = 10;
+    TDownloadForm form(nullptr);
+    QList<qint64> counts;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&form, &TDownloadForm::worked, this, [&](qint64 count) {
+        counts << count;
+        times << clock.nsecsElapsed();
+    });
+    form.SetDownloadSaveFile(savePath());
+    QVERIFY(form.Download(m_http->url(QStringLiteral("/sixty-four.bin"))));
+    QCOMPARE(QFileInfo(savePath()).size(), size);
+
+    QVERIFY(!counts.isEmpty());
+    QCOMPARE(counts.last(), size);
+    QCOMPARE(form.LabelTotal->text(), QString::number(size));
+    for (qsizetype i = 1; i < counts.size(); ++i)
+        QVERIFY(counts.at(i) > counts.at(i - 1));
+    // The last event comes when the body ends, whenever that is; the others are spaced.
+    for (qsizetype i = 1; i + 1 < times.size(); ++i) {
+        const qint64 gapMs = (times.at(i) - times.at(i - 1)) / 1000000;
+        QVERIFY2(gapMs >= MinimumGapMs, qPrintable(QStringLiteral("event %1 of %2 came %3 ms after the one before")
+                                                       .arg(i + 1).arg(times.size()).arg(gapMs)));
+    }
 }
 
 void TestTDownloadForm::cancelClickDuringTransfer()
