@@ -1,6 +1,7 @@
-// Runs a test in a PID namespace of its own, with its own /proc: the test then
-// sees, finds and stops only the processes it started itself, not those of
-// another test run or of a person's session on the same machine.
+// Runs a test in a PID namespace of its own, with its own /proc and /tmp: the
+// test then sees, finds and stops only the processes it started itself, not
+// those of another test run or of a person's session on the same machine, and
+// the per-user lock files the programs fall back to in /tmp are its own too.
 //
 //   pidns <test program> [arguments...]
 //
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
             || ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
             std::fprintf(stderr, "pidns: cannot mount a /proc of its own (%s)\n", std::strerror(errno));
+        else if (::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+            std::fprintf(stderr, "pidns: cannot mount a /tmp of its own (%s)\n", std::strerror(errno));
         child = ::fork();
         if (child < 0) {
             std::perror("pidns: fork");
