@@ -92,6 +92,8 @@ private Q_SLOTS:
     void cleanup();
 
     void runsWithoutADisplay();
+    void qtOptionsAreIgnored_data();
+    void qtOptionsAreIgnored();
     void road_data();
     void road();
     void copyFailureAfterNothingNewer();
@@ -108,7 +110,7 @@ private:
     // Runs the installation's nimbrel.exe until it and everything it started
     // have ended; returns its exit code, or -1 when it hung or crashed.
     // Boxes are recorded and answered with `answers` ("6,7").
-    int runChecker(const QString &answers = QString(), const QString &tag = QString());
+    int runChecker(const QString &answers = QString(), const QString &tag = QString(), const QStringList &args = {});
     QProcessEnvironment checkerEnvironment(const QString &answers, const QString &tag) const;
     QString boxFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("boxes%1.txt").arg(tag); }
     QString startFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("starts%1.txt").arg(tag); }
@@ -171,13 +173,13 @@ QProcessEnvironment TestNimbrelProgram::checkerEnvironment(const QString &answer
     return env;
 }
 
-int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag)
+int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag, const QStringList &args)
 {
     QProcess process;
     process.setProcessEnvironment(checkerEnvironment(answers, tag));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setWorkingDirectory(m_inst->appDir());
-    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), args);
     const bool finished = process.waitForFinished(30000);
     if (!finished) {
         process.kill();
@@ -280,6 +282,34 @@ void TestNimbrelProgram::runsWithoutADisplay()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY2(!m_inst->appHas(QStringLiteral("new_version.ini")), "the program ran its start-up");
     QVERIFY(m_inst->waitUntilNothingRuns());
+}
+
+void TestNimbrelProgram::qtOptionsAreIgnored_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("-platform nosuch") << QStringList{"-platform", "nosuch"};
+    QTest::newRow("-reverse") << QStringList{"-reverse"};
+    QTest::newRow("-style X -qwindowtitle X") << QStringList{"-style", "Fusion", "-qwindowtitle", "T"};
+}
+
+void TestNimbrelProgram::qtOptionsAreIgnored()
+{
+    // The update checker ignores its command line, Qt's own options too.
+    QFETCH(QStringList, args);
+    installProduct(QStringLiteral("9.0"));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    QCOMPARE(runChecker(QStringLiteral("7"), QString(), args), 0);
+
+    // The normal road: the question, declined, then the hand-over without argument.
+    QCOMPARE(boxCaptions(), QStringList{QuestionCaption});
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET dif/product/VERSION_MSG.ini")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
 }
 
 void TestNimbrelProgram::road_data()
