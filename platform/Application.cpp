@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
@@ -56,13 +58,9 @@ QString startedPath(const char *argv0)
     return QDir::cleanPath(path.startsWith(u'/') ? path : logicalCurrentDir() + u'/' + path);
 }
 
-// A platform asked for by the environment or by -platform, which Qt obeys.
-bool platformChosen(int argc, char **argv)
+// A platform asked for by the environment, which Qt obeys.
+bool platformChosen()
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            return true;
-    }
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
@@ -76,7 +74,7 @@ bool x11DisplayReachable()
 }
 } // namespace
 
-void Application::prepare(int argc, char **argv)
+void Application::prepare(int &argc, char **argv)
 {
     StartedCommandLine &line = startedCommandLine();
     line.captured = true;
@@ -84,10 +82,14 @@ void Application::prepare(int argc, char **argv)
     line.arguments.clear();
     for (int i = 1; i < argc; ++i)
         line.arguments << QString::fromLocal8Bit(argv[i]);
+    // Qt would act on its own options (an unknown -platform aborts the
+    // program, -reverse mirrors its boxes); for both programs they are plain
+    // arguments, kept above, so Qt sees the program name alone.
+    argc = std::min(argc, 1);
 
     // Without a display Qt's X11 platform aborts the program before it has done
     // anything; a Wayland session is still tried first.
-    if (!platformChosen(argc, argv) && !x11DisplayReachable())
+    if (!platformChosen() && !x11DisplayReachable())
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "offscreen" : "wayland;offscreen");
     setConsoleBoxesWithoutScreen(true);
 }

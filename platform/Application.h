@@ -21,14 +21,16 @@ public:
     // The process-wide object; created on first use (a QApplication must exist).
     static Application *instance();
 
-    // A program's first step in main(), before its QApplication is made: keeps
-    // the command line as the process received it (QApplication takes its own
-    // options, such as -reverse or -style X, out of argv), takes the program's
+    // A program's first step in main(), before its QApplication is made from
+    // the same argc and argv: keeps the command line as the process received
+    // it, then leaves Qt the program name alone (argc becomes at most 1), so
+    // that Qt acts on none of its own options (-platform X, -reverse, -style X,
+    // ...), which count as the program's arguments. It takes the program's
     // file name from the path it was started by (linked folders kept), and
     // without a reachable display runs the program on the offscreen platform.
     // Whenever the program then has no screen, its message boxes go to standard
     // error and are answered as declined.
-    static void prepare(int argc, char **argv);
+    static void prepare(int &argc, char **argv);
 
     // File name of the running executable, absolute, as it was started (see
     // prepare()). Tests may put it elsewhere so that the folder derived from it

@@ -3,9 +3,16 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+namespace QtWebEngineCore {
+// Qt WebEngine's own preparation, exported by its core library: makes the
+// shared OpenGL context its views render through. Idempotent.
+Q_DECL_IMPORT void initialize();
+} // namespace QtWebEngineCore
 
 namespace Nimbrel {
 
@@ -18,6 +25,22 @@ QPushButton *navigationButton(const QString &name, const QString &caption, QWidg
     button->setFixedWidth(75);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     return button;
+}
+
+// Qt WebEngine prepares itself only when it is loaded before the application
+// object exists. This module is loaded later, when a notice's link is opened
+// (loading it earlier would slow every start, and so would making the shared
+// context while the application starts), so its preparation runs here, before
+// the first view; without it the first view brings the program down. Qt warns
+// on the way that it was not prepared before the application object.
+void prepareWebEngine()
+{
+    // Its views render through Qt Quick, on a graphics interface it supports.
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    if (api != QSGRendererInterface::OpenGL && api != QSGRendererInterface::Vulkan && api != QSGRendererInterface::Metal
+        && api != QSGRendererInterface::Direct3D11)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineCore::initialize();
 }
 
 } // namespace
@@ -62,6 +85,7 @@ TLinkBrowser_Form::TLinkBrowser_Form(QWidget *owner)
     connect(Forward_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Forward_BtnClick);
     connect(Update_Btn, &QPushButton::clicked, this, &TLinkBrowser_Form::Update_BtnClick);
 
+    prepareWebEngine();
     WebBrowser = new QWebEngineView(Panel2);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     auto *page = new QVBoxLayout(Panel2);

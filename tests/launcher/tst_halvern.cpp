@@ -134,6 +134,10 @@ void TestHalvernProgram::qtOptionsCountAsArguments_data()
     QTest::newRow("-style X") << QStringList{"-style", "Fusion", "new_version.ini"};
     QTest::newRow("-qwindowtitle X") << QStringList{"-qwindowtitle", "T", "new_version.ini"};
     QTest::newRow("-platform X") << QStringList{"-platform", "offscreen", "new_version.ini"};
+    // Qt acts on none of them: a platform it does not have is no reason to stop.
+    QTest::newRow("-platform nosuch") << QStringList{"-platform", "nosuch"};
+    QTest::newRow("-platform nosuch, then a version file") << QStringList{"-platform", "nosuch", "new_version.ini"};
+    QTest::newRow("-reverse -style nosuch") << QStringList{"-reverse", "-style", "nosuch"};
 }
 
 void TestHalvernProgram::qtOptionsCountAsArguments()

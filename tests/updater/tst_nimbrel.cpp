@@ -4,6 +4,8 @@
 #include <platform/NamedMutex.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
+#include <tests/support/VirtualDisplay.h>
+#include <tests/support/XTestInput.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -42,6 +44,19 @@ const QString AlreadyRunningText = QStringLiteral(
 // Files every installation of these tests holds; the rest is what a run left.
 const QStringList FixedFiles{QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"), QStringLiteral("version.ini"),
                              QStringLiteral("zorvik_verup.exe")};
+
+const QString BrowserCaption = QStringLiteral("お知らせブラウザ");
+
+// The visible top-level window of process `pid` with this title; 0 when none.
+platform::WindowId shownWindow(qint64 pid, const QString &title)
+{
+    const QList<platform::WindowInfo> windows = platform::topLevelWindows(pid);
+    for (const platform::WindowInfo &info : windows) {
+        if (info.visible && info.title == title)
+            return info.id;
+    }
+    return 0;
+}
 
 // One recorded line, its fields unescaped.
 QStringList recordFields(const QString &line)
@@ -87,6 +102,8 @@ private Q_SLOTS:
     void cleanup();
 
     void runsWithoutADisplay();
+    void qtOptionsAreIgnored_data();
+    void qtOptionsAreIgnored();
     void road_data();
     void road();
     void copyFailureAfterNothingNewer();
@@ -107,12 +124,13 @@ private Q_SLOTS:
     void blanksInServerFolderAndInstallerName();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
+    void noticeLinkOnADisplay();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
     // have ended; returns its exit code, or -1 when it hung or crashed.
     // Boxes are recorded and answered with `answers` ("6,7").
-    int runChecker(const QString &answers = QString(), const QString &tag = QString());
+    int runChecker(const QString &answers = QString(), const QString &tag = QString(), const QStringList &args = {});
     QProcessEnvironment checkerEnvironment(const QString &answers, const QString &tag) const;
     QString boxFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("boxes%1.txt").arg(tag); }
     QString startFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("starts%1.txt").arg(tag); }
@@ -176,13 +194,13 @@ QProcessEnvironment TestNimbrelProgram::checkerEnvironment(const QString &answer
     return env;
 }
 
-int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag)
+int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag, const QStringList &args)
 {
     QProcess process;
     process.setProcessEnvironment(checkerEnvironment(answers, tag));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setWorkingDirectory(m_inst->appDir());
-    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), args);
     const bool finished = process.waitForFinished(30000);
     if (!finished) {
         process.kill();
@@ -285,6 +303,34 @@ void TestNimbrelProgram::runsWithoutADisplay()
     QCOMPARE(process.exitCode(), 0);
     QVERIFY2(!m_inst->appHas(QStringLiteral("new_version.ini")), "the program ran its start-up");
     QVERIFY(m_inst->waitUntilNothingRuns());
+}
+
+void TestNimbrelProgram::qtOptionsAreIgnored_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("-platform nosuch") << QStringList{"-platform", "nosuch"};
+    QTest::newRow("-reverse") << QStringList{"-reverse"};
+    QTest::newRow("-style X -qwindowtitle X") << QStringList{"-style", "Fusion", "-qwindowtitle", "T"};
+}
+
+void TestNimbrelProgram::qtOptionsAreIgnored()
+{
+    // The update checker ignores its command line, Qt's own options too.
+    QFETCH(QStringList, args);
+    installProduct(QStringLiteral("9.0"));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    QCOMPARE(runChecker(QStringLiteral("7"), QString(), args), 0);
+
+    // The normal road: the question, declined, then the hand-over without argument.
+    QCOMPARE(boxCaptions(), QStringList{QuestionCaption});
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET dif/product/VERSION_MSG.ini")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
 }
 
 void TestNimbrelProgram::road_data()
@@ -901,6 +947,125 @@ void TestNimbrelProgram::startsWithoutTheBrowserLibraries()
     QVERIFY2(loaded.contains("libQt6Widgets.so"), "the loader reported nothing");
     QVERIFY2(!loaded.contains("WebEngine"), "Qt WebEngine is loaded at start-up");
     QVERIFY(!loaded.contains("libnimbrel_linkbrowser"));
+}
+
+void TestNimbrelProgram::noticeLinkOnADisplay()
+{
+    // A person declines the optional update, opens the notice's link, closes
+    // the browser and answers the notice: the program as shipped loads the
+    // browser module late, on a real display.
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+
+    installProduct(QStringLiteral("9.0"));
+    QByteArray text = "[version]\r\n";
+    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
+        text += kv.toUtf8() + "\r\n";
+    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    const QString page = rootUrl() + QStringLiteral("notice.html");
+    m_server.serve(path("dif/product/VERSION_MSG.ini"),
+                   "[9.1]\r\nMSG_TYPE=URL\r\nMSG_TITLE=" + NoticeTitle.toUtf8() + "\r\nMSG_TEXT=詳しくはボタンから\r\nMSG_BTN=詳細を見る\r\nMSG_URL="
+                       + page.toUtf8() + "\r\n");
+    m_server.serve(path("notice\\.html"), "<html><head><title>Notice page</title></head><body style=\"background:#20c040\">9.1</body></html>", 200,
+                   "text/html; charset=utf-8");
+
+    QProcessEnvironment env = checkerEnvironment(QString(), QString());
+    // Real boxes and dialogs on the virtual display, answered by real input.
+    env.remove(QStringLiteral("NIMBREL_BOX_RECORD"));
+    env.remove(QStringLiteral("NIMBREL_BOX_ANSWERS"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    // Chromium refuses to run as root with its sandbox.
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_inst->appDir());
+    testsupport::VirtualDisplay::dieWithTest(process);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForStarted());
+    const qint64 pid = process.processId();
+    QByteArray errors;
+    const auto fail = [&](const char *step) {
+        process.kill();
+        process.waitForFinished();
+        errors += process.readAllStandardError();
+        QFAIL(qPrintable(QStringLiteral("%1 (exit status %2, code %3)\n%4")
+                             .arg(QLatin1String(step))
+                             .arg(process.exitStatus())
+                             .arg(process.exitCode())
+                             .arg(QString::fromLocal8Bit(errors))));
+    };
+    const auto waitForWindow = [&](const QString &title, int ms) {
+        platform::WindowId window = 0;
+        testsupport::waitFor([&] {
+            errors += process.readAllStandardError();
+            window = shownWindow(pid, title);
+            return window != 0 || process.state() == QProcess::NotRunning;
+        }, ms);
+        return window;
+    };
+
+    // The optional question: Escape answers it with No.
+    const platform::WindowId question = waitForWindow(QuestionCaption, 30000);
+    if (!question)
+        return fail("the update question did not show");
+    QVERIFY(input.keyClick(input.geometry(question).center(), 0xff1b /* Escape */));
+
+    // The notice, a fixed 399 x 266 with the link button at (80, 20) of the
+    // panel under the 81 high message.
+    const platform::WindowId notice = waitForWindow(NoticeTitle, 30000);
+    if (!notice)
+        return fail("the notice did not show");
+    QTest::qWait(200);
+    QRect at = input.geometry(notice);
+    QVERIFY(input.click(at.topLeft() + QPoint(80 + 233 / 2, 81 + 20 + 51 / 2)));
+
+    const platform::WindowId browser = waitForWindow(BrowserCaption, 60000);
+    if (!browser)
+        return fail("the link did not open the browser");
+    const QString pagePath = QString::fromStdString(path("notice.html"));
+    if (!testsupport::waitFor([&] { return m_server.requestCount(pagePath) > 0 || process.state() == QProcess::NotRunning; }, 60000)
+        || process.state() == QProcess::NotRunning)
+        return fail("the browser did not ask for the page");
+    // The page shows in the browser: its green fills the view above the button panel.
+    at = input.geometry(browser);
+    const QRect pageArea(at.left() + at.width() / 4, at.top() + at.height() / 4, at.width() / 2, at.height() / 2);
+    QImage shown;
+    const bool pageShown = testsupport::waitFor([&] {
+        shown = input.grab(pageArea);
+        return !shown.isNull() && shown.pixel(shown.rect().center()) == qRgb(0x20, 0xc0, 0x40);
+    }, 30000);
+    testsupport::saveScreenshot(input.grab(at), QStringLiteral("nimbrel_linkbrowser.png"));
+    if (!pageShown)
+        return fail("the browser did not show the page");
+    // "閉じる" keeps its distance to the right and bottom edges: 13 and 7 pixels, 75 x 37.
+    QVERIFY(input.click(at.bottomRight() + QPoint(1, 1) - QPoint(13 + 75 / 2, 7 + 37 / 2)));
+    if (!testsupport::waitFor([&] { return !shownWindow(pid, BrowserCaption); }, 30000))
+        return fail("the browser did not close");
+
+    // Back in the notice, which still asks: "今は更新しない" at (216, 46) of the
+    // 90 high bottom panel, 165 x 35.
+    QCOMPARE(shownWindow(pid, NoticeTitle), notice);
+    at = input.geometry(notice);
+    QVERIFY(input.click(at.topLeft() + QPoint(216 + 165 / 2, 266 - 90 + 46 + 35 / 2)));
+
+    if (!process.waitForFinished(30000))
+        return fail("the update checker did not end after the notice");
+    errors += process.readAllStandardError();
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, errors.constData());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    // Declined: the hand-over without argument, and the launcher's updater.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET dif/product/VERSION_MSG.ini"), QStringLiteral("GET notice.html")}));
+    QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("off.ini")}));
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
