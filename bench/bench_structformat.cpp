@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +67,16 @@ struct Timing {
     double listMs = 1e300;
     double bareMs = 1e300;
     int paths = 0;
+    // Heap bytes held by the read tree (records, nodes, the reader's own
+    // lists) and by the same tree as bare items.
+    double readBytes = 0;
+    double bareBytes = 0;
 };
+
+double heapInUse()
+{
+    return double(mallinfo2().uordblks);
+}
 
 // A tree as (depth, caption) in the tree's own order.
 struct ShapeNode {
@@ -91,10 +102,11 @@ QList<ShapeNode> treeShape(const QTreeWidget &view)
 
 // The floor: the same nodes as bare items, each top node filled while
 // detached and then added, as the reader adds them.
-double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape)
+double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape, double *bytes)
 {
     // Emptied outside the timing, the way a manager's destruction empties it.
     { CStructFormatManager cleaner(&view); }
+    const double heapBefore = heapInUse();
     QElapsedTimer timer;
     timer.start();
     std::vector<QTreeWidgetItem *> open;
@@ -114,6 +126,7 @@ double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape)
     if (top)
         view.addTopLevelItem(top);
     const double ms = timer.nsecsElapsed() / 1e6;
+    *bytes = heapInUse() - heapBefore;
     { CStructFormatManager cleaner(&view); }
     return ms;
 }
@@ -123,6 +136,7 @@ Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
     Timing best;
     for (int r = 0; r < rounds; ++r) {
         CStructFormatManager manager(&view);
+        const double heapBefore = heapInUse();
         QElapsedTimer timer;
         timer.start();
         if (!manager.readFormat(text)) {
@@ -130,6 +144,7 @@ Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
             std::exit(1);
         }
         const double read = timer.nsecsElapsed() / 1e6;
+        best.readBytes = heapInUse() - heapBefore;
         timer.restart();
         QStringList paths;
         for (manager.beginCombiList(); !manager.isEndCombiList(); manager.nextCombiList())
@@ -139,23 +154,47 @@ Timing measure(QTreeWidget &view, const QStringList &text, int rounds)
         best.listMs = std::min(best.listMs, list);
         best.paths = int(paths.size());
         const QList<ShapeNode> shape = treeShape(view);
-        best.bareMs = std::min(best.bareMs, buildBare(view, shape));
+        best.bareMs = std::min(best.bareMs, buildBare(view, shape, &best.bareBytes));
     }
     return best;
 }
 
+struct Row {
+    QString name;
+    double figure;
+    double floor;
+};
+QList<Row> timeRows;
+QList<Row> memoryRows;
+
 void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &view)
 {
-    std::printf("%-5s %9s %9s %9s %11s %11s %13s %13s %11s %7s\n", "shape", "nodes", "lines", "paths", "read ms",
-                "list ms", "read us/node", "read us/line", "bare ms", "ratio");
+    std::printf("%-5s %9s %9s %9s %11s %11s %13s %11s %7s %10s %10s\n", "shape", "nodes", "lines", "paths", "read ms",
+                "list ms", "read us/node", "bare ms", "ratio", "read B/nd", "bare B/nd");
     for (int nodes : {1000, 10000, 100000, 1000000}) {
         int made = 0;
         const QStringList text = generate(nodes, made);
-        const Timing t = measure(view, text, nodes >= 1000000 ? 2 : 5);
-        std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %13.3f %11.2f %7.2f\n", shape, made,
-                    qlonglong(text.size()), t.paths, t.readMs, t.listMs, t.readMs * 1000.0 / made,
-                    t.readMs * 1000.0 / text.size(), t.bareMs, t.readMs / t.bareMs);
+        // Small trees take so little time that many rounds are needed for a
+        // best time that is not just the machine's noise.
+        const int rounds = nodes >= 1000000 ? 3 : nodes >= 100000 ? 7 : nodes >= 10000 ? 25 : 101;
+        const Timing t = measure(view, text, rounds);
+        std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %11.2f %7.2f %10.0f %10.0f\n", shape, made,
+                    qlonglong(text.size()), t.paths, t.readMs, t.listMs, t.readMs * 1000.0 / made, t.bareMs,
+                    t.readMs / t.bareMs, t.readBytes / made, t.bareBytes / made);
+        const QString size = nodes >= 1000000 ? QStringLiteral("1M") : QStringLiteral("%1k").arg(nodes / 1000);
+        timeRows.append({QStringLiteral("structure reader vs bare items, %1 %2 nodes").arg(QLatin1String(shape), size),
+                         t.readMs, t.bareMs});
+        memoryRows.append({QStringLiteral("structure reader memory per node vs bare items, %1 %2 nodes")
+                               .arg(QLatin1String(shape), size),
+                           t.readBytes / made, t.bareBytes / made});
     }
+}
+
+void printBench(const Row &row, const char *unit, double goal)
+{
+    const double ratio = row.figure / row.floor;
+    std::printf("BENCH %s | %.2f %s vs %.2f %s | goal <= %.1fx | ratio %.2f | %s\n", qPrintable(row.name), row.figure,
+                unit, row.floor, unit, goal, ratio, ratio <= goal ? "met" : "MISSED");
 }
 
 } // namespace
@@ -178,5 +217,10 @@ int main(int argc, char **argv)
 
     run("wide", wideText, view);
     run("deep", deepText, view);
+    std::printf("\n");
+    for (const Row &row : timeRows)
+        printBench(row, "ms", 2.0);
+    for (const Row &row : memoryRows)
+        printBench(row, "B", 1.5);
     return 0;
 }

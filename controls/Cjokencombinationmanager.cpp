@@ -44,6 +44,9 @@ bool CJokenCombinationManager::rebuildCombinations()
         for (int i = 0; i < count; ++i)
             collectLeafPaths(view->topLevelItem(i), QString::number(i));
     }
+    // The list is kept as long as the tree: no room to spare.
+    paths.squeeze();
+    pathEnds.shrink_to_fit();
     // Iteration starts again with beginCombiList.
     cursor = qsizetype(pathEnds.size());
     return true;

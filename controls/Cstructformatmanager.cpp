@@ -235,20 +235,9 @@ qsizetype findAttr(QStringView line, QStringView name)
     return -1;
 }
 
-// Where an unquoted value starting at `from` ends: its first character is
-// always taken, then up to the next ">", " " or "/".
 qsizetype attrValueEnd(QStringView line, qsizetype from)
 {
-    if (from >= line.size())
-        return from;
-    qsizetype i = from + 1;
-    while (i < line.size()) {
-        const QChar c = line.at(i);
-        if (c == TAG_CLOSE_CHAR || c == BLANK_CHAR || c == SLASH_CHAR)
-            break;
-        ++i;
-    }
-    return i;
+    return Quillet::StructText::unquotedValueEnd(line, from);
 }
 
 QString attrValueFrom(QStringView line, qsizetype from)
@@ -303,34 +292,16 @@ const std::array<QString, CTreeNodeItem::LETTER_COUNT> &letterNames()
     return names;
 }
 
-// The 26 letters of a value line, each as getAttrValue reads it (the first
-// letter + "=" of the line wins), found in one walk over the line. `line`
-// lies in `source`; the record keeps the values as pieces of it.
+// The letters of a value line stay in their line: the record reads them when
+// asked, which spares every node 26 pieces it will hardly ever read.
 void readLetterValues(QStringView line, const QString &source, CTreeNodeItem *item)
 {
-    std::array<qsizetype, CTreeNodeItem::LETTER_COUNT> found;
-    found.fill(-1);
-    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-        const char16_t c = line.at(i).unicode();
-        if (line.at(i + 1) == EQUAL_CHAR && c >= u'a' && c <= u'z' && found[c - u'a'] < 0)
-            found[c - u'a'] = i;
-    }
     const qsizetype offset = line.data() - source.constData();
     if (source.size() > std::numeric_limits<qint32>::max()) {
-        QStringList values(CTreeNodeItem::LETTER_COUNT);
-        for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i)
-            values[i] = found[i] < 0 ? QString() : attrValueFrom(line, found[i] + 2);
-        item->setVals(std::move(values));
+        item->setValLine(line.toString(), 0, line.size());
         return;
     }
-    CTreeNodeItem::Slices slices;
-    for (int i = 0; i < CTreeNodeItem::LETTER_COUNT; ++i) {
-        const qsizetype from = found[i] + 2;
-        if (found[i] < 0 || from >= line.size())
-            continue;
-        slices[i] = {qint32(offset + from), qint32(attrValueEnd(line, from) - from)};
-    }
-    item->setValSlices(source, slices);
+    item->setValLine(source, offset, line.size());
 }
 
 } // namespace
@@ -481,8 +452,9 @@ bool CStructFormatManager::readFormat(const QStringList &text)
         }
     }
     // A block still open at the end is dropped, so that it cannot join the
-    // first block of the next read.
+    // first block of the next read; a long block's storage goes with it.
     clearLines();
+    lines.shrink_to_fit();
 
     if (view && view->topLevelItemCount() > 0)
         view->setCurrentItem(view->topLevelItem(0));

@@ -25,19 +25,68 @@ int CTreeNodeItem::letterIndex(char letter)
     return -1;
 }
 
+CTreeNodeItem::Extra &CTreeNodeItem::extraData()
+{
+    if (!extra) {
+        extra = std::make_unique<Extra>();
+        extra->alignStyle = extra->inputStyle = QStringLiteral("0");
+    }
+    return *extra;
+}
+
+void CTreeNodeItem::setId(const QString &text)
+{
+    if (extra || !text.isEmpty())
+        extraData().id = text;
+}
+
+void CTreeNodeItem::setInputValUnit(const QString &text)
+{
+    if (extra || !text.isEmpty())
+        extraData().inputValUnit = text;
+}
+
+void CTreeNodeItem::setDefaultVal(const QString &text)
+{
+    if (extra || !text.isEmpty())
+        extraData().defaultVal = text;
+}
+
+void CTreeNodeItem::setAlignStyle(const QString &text)
+{
+    extraData().alignStyle = text;
+}
+
+QString CTreeNodeItem::getAlignStyle() const
+{
+    return extra ? extra->alignStyle : QStringLiteral("0");
+}
+
+void CTreeNodeItem::setInputStyle(const QString &text)
+{
+    extraData().inputStyle = text;
+}
+
+QString CTreeNodeItem::getInputStyle() const
+{
+    return extra ? extra->inputStyle : QStringLiteral("0");
+}
+
 void CTreeNodeItem::setVal(char letter, const QString &text)
 {
     const int index = letterIndex(letter);
     if (index < 0)
         return;
-    if (lineVals) {
+    if (valFrom >= 0) {
         // One letter of its own: every letter becomes a text of its own.
         QStringList texts(LETTER_COUNT);
         for (int i = 0; i < LETTER_COUNT; ++i)
             texts[i] = getVal(char('a' + i));
-        lineVals.reset();
-        vals = std::move(texts);
+        valText.clear();
+        valFrom = -1;
+        extraData().vals = std::move(texts);
     }
+    QStringList &vals = extraData().vals;
     if (vals.isEmpty())
         vals.resize(LETTER_COUNT);
     vals[index] = text;
@@ -48,38 +97,51 @@ QString CTreeNodeItem::getVal(char letter) const
     const int index = letterIndex(letter);
     if (index < 0)
         return QString();
-    if (lineVals) {
-        const Slice &slice = lineVals->slices[index];
-        return slice.from < 0 ? QString() : lineVals->text.mid(slice.from, slice.length);
+    if (valFrom >= 0) {
+        const QStringView line = QStringView(valText).sliced(valFrom, valLength);
+        const char16_t wanted = char16_t(u'a' + index);
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            if (line.at(i).unicode() != wanted || line.at(i + 1) != u'=')
+                continue;
+            const qsizetype from = i + 2;
+            if (from >= line.size())
+                return QString();
+            return valText.mid(valFrom + from, Quillet::StructText::unquotedValueEnd(line, from) - from);
+        }
+        return QString();
     }
-    return index < vals.size() ? vals.at(index) : QString();
+    if (!extra)
+        return QString();
+    return index < extra->vals.size() ? extra->vals.at(index) : QString();
 }
 
 void CTreeNodeItem::setVals(QStringList values)
 {
-    lineVals.reset();
+    valText.clear();
+    valFrom = -1;
     if (std::all_of(values.cbegin(), values.cend(), [](const QString &value) { return value.isEmpty(); })) {
-        vals.clear();
+        if (extra)
+            extra->vals.clear();
         return;
     }
     values.resize(LETTER_COUNT);
-    vals = std::move(values);
+    extraData().vals = std::move(values);
 }
 
-void CTreeNodeItem::setValSlices(const QString &text, const Slices &slices)
+void CTreeNodeItem::setValLine(const QString &text, qsizetype from, qsizetype length)
 {
-    vals.clear();
-    if (std::all_of(slices.cbegin(), slices.cend(), [](const Slice &slice) { return slice.from < 0; })) {
-        lineVals.reset();
-        return;
-    }
-    lineVals = std::make_unique<LineVals>(LineVals{text, slices});
+    if (extra)
+        extra->vals.clear();
+    valText = text;
+    valFrom = qint32(from);
+    valLength = qint32(length);
 }
 
 void CTreeNodeItem::setUnavailableList(const QString &text)
 {
     if (text.isEmpty())
         return;
+    auto &unavailableList = extraData().unavailableList;
     if (!unavailableList)
         unavailableList = std::make_unique<QStringList>();
     if (!text.contains(Quillet::StructText::COMMA)) {

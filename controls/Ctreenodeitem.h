@@ -5,7 +5,6 @@
 
 #include <QTreeWidgetItem>
 
-#include <array>
 #include <memory>
 
 // What the structure text says about one node of the selector's tree. The
@@ -20,8 +19,8 @@ public:
     CTreeNodeItem(const CTreeNodeItem &) = delete;
     CTreeNodeItem &operator=(const CTreeNodeItem &) = delete;
 
-    void setId(const QString &text) { id = text; }
-    QString getId() const { return id; }
+    void setId(const QString &text);
+    QString getId() const { return extra ? extra->id : QString(); }
     void setCaption(const QString &text) { caption = text; }
     QString getCaption() const { return caption; }
 
@@ -30,40 +29,35 @@ public:
     void setDirectInput(bool on) { directInput = on; }
     bool isDirectInput() const { return directInput; }
 
-    void setInputValUnit(const QString &text) { inputValUnit = text; }
-    QString getInputValUnit() const { return inputValUnit; }
+    void setInputValUnit(const QString &text);
+    QString getInputValUnit() const { return extra ? extra->inputValUnit : QString(); }
     void setInputIndex(int index) { inputIndex = index; }
     int getInputIndex() const { return inputIndex; }
-    void setDefaultVal(const QString &text) { defaultVal = text; }
-    QString getDefaultVal() const { return defaultVal; }
+    void setDefaultVal(const QString &text);
+    QString getDefaultVal() const { return extra ? extra->defaultVal : QString(); }
 
     // Letters "a" to "z", either case; any other character is ignored.
     void setVal(char letter, const QString &text);
     QString getVal(char letter) const;
     // All 26 at once, "a" first; missing entries count as empty.
     void setVals(QStringList values);
-    // All 26 as pieces of one text, such as the value line they were read
-    // from: letter i is text.mid(from, length) of slice i, empty where from is
-    // negative. The text is shared, not copied, until a letter is read.
-    struct Slice {
-        qint32 from = -1;
-        qint32 length = 0;
-    };
-    using Slices = std::array<Slice, LETTER_COUNT>;
-    void setValSlices(const QString &text, const Slices &slices);
+    // All 26 from a value line, text.mid(from, length): letter x is the value
+    // after the line's first "x=" (lower case), up to the next ">", " " or "/".
+    // The text is shared, not copied, and the letters are read when asked for.
+    void setValLine(const QString &text, qsizetype from, qsizetype length);
 
     // Appends the non-empty entries of a comma-separated text; the list is
     // created on the first non-empty text only, so null means "never set".
     void setUnavailableList(const QString &text);
-    const QStringList *getUnavailableList() const { return unavailableList.get(); }
+    const QStringList *getUnavailableList() const { return extra ? extra->unavailableList.get() : nullptr; }
 
     void setNodeIndex(int index) { nodeIndex = index; }
     int getNodeIndex() const { return nodeIndex; }
 
-    void setAlignStyle(const QString &text) { alignStyle = text; }
-    QString getAlignStyle() const { return alignStyle; }
-    void setInputStyle(const QString &text) { inputStyle = text; }
-    QString getInputStyle() const { return inputStyle; }
+    void setAlignStyle(const QString &text);
+    QString getAlignStyle() const;
+    void setInputStyle(const QString &text);
+    QString getInputStyle() const;
 
     // A tree node made to carry a record: the reader's nodes are all of this
     // kind, which spares each node the storage of item data.
@@ -91,23 +85,28 @@ public:
     static int letterIndex(char letter);
 
 private:
-    QString id;
+    // What few nodes have: a tree holds many records, so these stay out of
+    // the record until one of them is set.
+    struct Extra {
+        QString id;
+        QString inputValUnit;
+        QString defaultVal;
+        QString alignStyle;
+        QString inputStyle;
+        // Empty until a letter is given a value of its own: then 26 entries.
+        QStringList vals;
+        std::unique_ptr<QStringList> unavailableList;
+    };
+    Extra &extraData();
+
     QString caption;
+    // The value line the letters are read from, while valFrom >= 0.
+    QString valText;
+    qint32 valFrom = -1;
+    qint32 valLength = 0;
+    int inputIndex = -1;
+    int nodeIndex = -1;
     bool unavailable = false;
     bool directInput = false;
-    QString inputValUnit;
-    int inputIndex = -1;
-    QString defaultVal;
-    // Empty until a letter is given a value: then 26 entries. While
-    // lineVals is set, the letters are its slices instead.
-    QStringList vals;
-    struct LineVals {
-        QString text;
-        Slices slices;
-    };
-    std::unique_ptr<LineVals> lineVals;
-    std::unique_ptr<QStringList> unavailableList;
-    int nodeIndex = -1;
-    QString alignStyle = QStringLiteral("0");
-    QString inputStyle = QStringLiteral("0");
+    std::unique_ptr<Extra> extra;
 };

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringView>
 
 // Layout constants shared by every control of the library, in pixels.
 namespace Quillet {
@@ -78,5 +79,21 @@ const QString MCWM = QStringLiteral("mcwm");
 
 // Node-id block.
 const QString TNCLST = QStringLiteral("tnclst");
+
+// Where an unquoted attribute value starting at `from` ends: its first
+// character is always taken, then up to the next ">", " " or "/".
+inline qsizetype unquotedValueEnd(QStringView line, qsizetype from)
+{
+    if (from >= line.size())
+        return from;
+    qsizetype i = from + 1;
+    while (i < line.size()) {
+        const char16_t c = line.at(i).unicode();
+        if (c == u'>' || c == u' ' || c == u'/')
+            break;
+        ++i;
+    }
+    return i;
+}
 
 } // namespace Quillet::StructText

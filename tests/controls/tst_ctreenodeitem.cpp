@@ -111,12 +111,12 @@ void TestCTreeNodeItem::unavailableListAppends()
 
 void TestCTreeNodeItem::lettersFromLinePieces()
 {
-    const QString line = u"<val a=1 c=xyz/>"_qs;
-    CTreeNodeItem::Slices slices;
-    slices[0] = {7, 1};
-    slices[2] = {11, 3};
+    // The value line lies inside a longer text: only its own part counts.
+    const QString text = u"  <val a=1 c=xyz b/>  b=no"_qs;
+    const qsizetype from = 2;
+    const qsizetype length = text.indexOf(u'>') + 1 - from;
     CTreeNodeItem item;
-    item.setValSlices(line, slices);
+    item.setValLine(text, from, length);
     QCOMPARE(item.getVal('a'), u"1"_qs);
     QCOMPARE(item.getVal('C'), u"xyz"_qs);
     QCOMPARE(item.getVal('b'), QString());
@@ -127,11 +127,11 @@ void TestCTreeNodeItem::lettersFromLinePieces()
     QCOMPARE(item.getVal('b'), u"own"_qs);
     QCOMPARE(item.getVal('c'), u"xyz"_qs);
 
-    // New pieces, or a new set of 26, replace all of them.
-    item.setValSlices(line, CTreeNodeItem::Slices{});
+    // A new line, or a new set of 26, replaces all of them.
+    item.setValLine(text, from, 4);
     QCOMPARE(item.getVal('a'), QString());
     QCOMPARE(item.getVal('b'), QString());
-    item.setValSlices(line, slices);
+    item.setValLine(text, from, length);
     item.setVals({u"q"_qs});
     QCOMPARE(item.getVal('a'), u"q"_qs);
     QCOMPARE(item.getVal('c'), QString());
