@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Cardelradiobutton.h"
 
 class CArdelRadioGroup;
 
 // One button of a CArdelRadioGroup, made by the group, which is its owner and
 // parent. Its clicks go to the group.
-class CArdelGroupButton : public CArdelRadioButton
+class QUILLET_EXPORT CArdelGroupButton : public CArdelRadioButton
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "platform/ImageList.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ QRect ardelMarkRect(const QSize &imageSize, int buttonHeight);
 // whose lime (0, 255, 0) pixels are transparent, with the caption left-aligned
 // and centred vertically. On a tab page its background is the window colour;
 // with the face colour the parent shows through; any other colour fills it.
-class CArdelRadioButton : public QRadioButton
+class QUILLET_EXPORT CArdelRadioButton : public QRadioButton
 {
     Q_OBJECT
     Q_PROPERTY(bool WordWrap READ wordWrap WRITE setWordWrap)

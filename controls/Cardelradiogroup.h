@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "platform/ImageList.h"
 
 #include <QGroupBox>
@@ -26,7 +27,7 @@ QList<QRect> ardelButtonRects(int count, int columns, int width, int height, int
 // A group box with one image radio button (CArdelGroupButton) per line of
 // Items, in 1 to 16 columns; ItemIndex is the checked line, -1 for none.
 // A new selection, by the user or by SetItemIndex, emits changed() and clicked().
-class CArdelRadioGroup : public QGroupBox
+class QUILLET_EXPORT CArdelRadioGroup : public QGroupBox
 {
     Q_OBJECT
     // A form sets the properties in this order: the list before the index into it.

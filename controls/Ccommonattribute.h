@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QString>
 #include <QStringList>
 
 // Attributes that hold for every level of a selector: the common values "a"
 // to "z" and the maximum-caption-width mode.
-class CCommonAttribute
+class QUILLET_EXPORT CCommonAttribute
 {
 public:
     CCommonAttribute();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QDate>
 #include <QString>
 
 // The Japanese era name and era year of one date, from ICU's Japanese
 // calendar. The library keeps no era table of its own.
-class CEraName
+class QUILLET_EXPORT CEraName
 {
 public:
     explicit CEraName(const QDate &date);

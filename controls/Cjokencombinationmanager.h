@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@ class QTreeWidgetItem;
 // Lists every root-to-leaf path through available nodes of a tree view, each
 // as the sibling indexes joined by "," ("0,2,1"). The list is a snapshot:
 // call rebuildCombinations after the tree changes.
-class CJokenCombinationManager
+class QUILLET_EXPORT CJokenCombinationManager
 {
 public:
     explicit CJokenCombinationManager(QTreeWidget *view);

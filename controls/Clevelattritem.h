@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QString>
 
 // Attributes of one selection level, from a level line of the structure text.
-class CLevelAttrItem
+class QUILLET_EXPORT CLevelAttrItem
 {
 public:
     CLevelAttrItem() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Labelledpanel.h"
 
 #include <QStandardItemModel>
@@ -12,7 +13,7 @@ namespace Quillet {
 // The labelled panel whose box is a drop-down list. itemIndex follows the
 // user's choice. ItemsEx is the item collection of a hidden extended combo
 // box that nothing shows: items put there never reach the visible list.
-class TComboBoxEx : public TLabelledPanel
+class QUILLET_EXPORT TComboBoxEx : public TLabelledPanel
 {
     Q_OBJECT
     Q_PROPERTY(QString GUITopTitle READ topTitle WRITE setTopTitle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QPointer>
 
 class QLabel;
@@ -11,7 +13,7 @@ class TRadioBox;
 
 // One level of the cascading selector: its caption and its box of choices.
 // The selector gives both their parent, position, events and text.
-class CRadioBoxUnit
+class QUILLET_EXPORT CRadioBoxUnit
 {
 public:
     explicit CRadioBoxUnit(QWidget *owner);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Ctreenodeitem.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class QTreeWidgetItem;
 // node per node block, each carrying its CTreeNodeItem, plus the level
 // records, the common attributes and the node-id list. A text that fails the
 // syntax check is reported to the user and changes nothing.
-class CStructFormatManager
+class QUILLET_EXPORT CStructFormatManager
 {
 public:
     // The view is not owned; its nodes and their records belong to the manager

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@
 
 // What the structure text says about one node of the selector's tree. The
 // record rides in the tree node's data; CStructFormatManager owns it.
-class CTreeNodeItem
+class QUILLET_EXPORT CTreeNodeItem
 {
 public:
     static constexpr int LETTER_COUNT = 26;

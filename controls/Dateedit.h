@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Tformatgridinfo.h"
 
 #include <QDate>
@@ -11,7 +12,7 @@ class TDateEdit;
 
 // The date picker laid over a TDateEdit while it is open. It reports its
 // typed characters, its loss of focus and its clicks to the date edit.
-class TDateEditPicker : public QDateEdit
+class QUILLET_EXPORT TDateEditPicker : public QDateEdit
 {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ private:
 // or in the Japanese era form (令和6年1月5日). A click or Enter opens a date
 // picker laid over the field; Backspace, Space or Delete empty the field but
 // keep the date.
-class TDateEdit : public QLineEdit
+class QUILLET_EXPORT TDateEdit : public QLineEdit
 {
     Q_OBJECT
 public:

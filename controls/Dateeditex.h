@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Labelledpanel.h"
 #include "Tformatgridinfo.h"
 
@@ -12,7 +13,7 @@ namespace Quillet {
 // The labelled panel whose box is a date edit. GUIText mirrors the date
 // edit's text; the date, its display form and the picker's limits pass
 // through to the date edit.
-class TDateEditEx : public TLabelledPanel
+class QUILLET_EXPORT TDateEditEx : public TLabelledPanel
 {
     Q_OBJECT
     Q_PROPERTY(QString GUIText READ text WRITE setText)

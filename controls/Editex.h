@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Labelledpanel.h"
 
 namespace Quillet {
@@ -20,7 +21,7 @@ NumberTextCheck normaliseNumberText(const QString &text);
 // The labelled panel whose box is a numeric edit. In the numeric styles it
 // normalises the edit's text after every change, so pasted or programmed
 // text ends up a number (or empty); GUIText mirrors the edit's text.
-class TEditEx : public TLabelledPanel
+class QUILLET_EXPORT TEditEx : public TLabelledPanel
 {
     Q_OBJECT
     Q_PROPERTY(QString GUIText READ text WRITE setText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -66,7 +68,7 @@ bool strictlyInside(const QPoint &point, const QRect &rect);
 // The pop-up of TComboBoxFilter: all of the combo box's items in a list and,
 // below it, one combo per column listing that column's values. Choosing a
 // value narrows the list; clicking a line picks it in the combo box.
-class TFormComboBoxFilter : public QWidget
+class QUILLET_EXPORT TFormComboBoxFilter : public QWidget
 {
     Q_OBJECT
 

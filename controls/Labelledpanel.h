@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Guifont.h"
 #include "Multipuledit.h"
 #include "Panelbevel.h"
@@ -48,7 +49,7 @@ LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 // (the last title, for a unit). The panel copies its font settings to itself
 // so the children inherit them, and after every change lays the children out
 // and fits itself around them. The members publish their own properties.
-class TLabelledPanel : public QWidget
+class QUILLET_EXPORT TLabelledPanel : public QWidget
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Labelledpanel.h"
 
 #include <QStringList>
@@ -10,7 +11,7 @@ namespace Quillet {
 
 // The labelled panel whose box is a list; it has no last title. itemIndex
 // follows the item the user clicks (or moves to with the keys).
-class TListBoxEx : public TLabelledPanel
+class QUILLET_EXPORT TListBoxEx : public TLabelledPanel
 {
     Q_OBJECT
     Q_PROPERTY(QString GUITopTitle READ topTitle WRITE setTopTitle)

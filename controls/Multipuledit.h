@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <functional>
 
 #include "Tguicominf.h"
@@ -53,7 +55,7 @@ void numericKeyFilter(QLineEdit *edit, QChar *key);
 NumericKeyWarning applyNumericKeyRules(TInputDataStyle style, NumericEditState &edit, QChar &key);
 
 // A single-line edit that can be told to take only a number.
-class TMultipulEdit : public QLineEdit
+class QUILLET_EXPORT TMultipulEdit : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(TGUIComInf::TTextAlignStyle GUIAlignStyle READ alignStyle WRITE setAlignStyle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,20 +24,20 @@ struct PaletteEntry {
 };
 
 // Adds a class to a page; registering the same class again replaces the entry.
-void RegisterComponent(const QString &page, const QString &className,
-                       std::function<QWidget *(QWidget *parent)> create);
-QList<PaletteEntry> RegisteredComponents();
+QUILLET_EXPORT void RegisterComponent(const QString &page, const QString &className,
+                                      std::function<QWidget *(QWidget *parent)> create);
+QUILLET_EXPORT QList<PaletteEntry> RegisteredComponents();
 // The entries of one page, in registration order.
-QList<PaletteEntry> PalettePage(const QString &page);
+QUILLET_EXPORT QList<PaletteEntry> PalettePage(const QString &page);
 
 // Qt's own widget classes (QComboBox): Q plus a capital, outside any namespace.
-bool IsQtClass(const QString &className);
+QUILLET_EXPORT bool IsQtClass(const QString &className);
 
 // Runs one unit's Register(); the classes it registers are declared in
 // `header`, except Qt's own classes, which are declared in the header of
 // their own name.
-void RegisterUnit(void (*registerUnit)(), const QString &header);
+QUILLET_EXPORT void RegisterUnit(void (*registerUnit)(), const QString &header);
 // Registers every component unit of the library, in a fixed order.
-void RegisterLibrary();
+QUILLET_EXPORT void RegisterLibrary();
 
 } // namespace Quillet

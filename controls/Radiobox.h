@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ struct ST_RadioBtnInf {
 // edit and a unit label, the edit enabled only while the choice is selected.
 // The owner hears of a new selection through clicked() and of a changed value
 // through doubleClicked(), the panel events the owner already listens to.
-class TRadioBox : public QFrame
+class QUILLET_EXPORT TRadioBox : public QFrame
 {
     Q_OBJECT
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Guifont.h"
 #include "Panelbevel.h"
 #include "Tguicominf.h"
@@ -65,7 +66,7 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 // and laid out, through clicked(), and of a changed direct-input value through
 // doubleClicked(): the panel events an owner listens to. Neither is raised
 // while the selector sets its levels' selections itself.
-class TRadioSelect : public QFrame
+class QUILLET_EXPORT TRadioSelect : public QFrame
 {
     Q_OBJECT
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Form_comboboxfilter.h"
 
 #include <QComboBox>
@@ -17,7 +18,7 @@ class QWheelEvent;
 // the filter pop-up in place of the native list; picking a line there selects
 // it and raises changed(nullptr). The wheel and double clicks change nothing,
 // and the native list never opens by mouse; the keyboard works as usual.
-class TComboBoxFilter : public QComboBox
+class QUILLET_EXPORT TComboBoxFilter : public QComboBox
 {
     Q_OBJECT
     // A form sets the properties in this order: the style before the list,

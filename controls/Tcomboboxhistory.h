@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Multipuledit.h"
 #include "platform/TextFile.h"
 
@@ -16,7 +17,7 @@ class QKeyEvent;
 // first, each text once). Shift+Delete forgets every entry, Ctrl+Delete the
 // one equal to the current text. The list can be saved to and loaded from a
 // text file. With NumOnly set only digits, one full stop and Backspace are typed.
-class TComboBoxHistory : public QComboBox
+class QUILLET_EXPORT TComboBoxHistory : public QComboBox
 {
     Q_OBJECT
     Q_PROPERTY(bool NumOnly READ getNumOnlyFlag WRITE setNumOnlyFlag)

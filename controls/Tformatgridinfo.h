@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QObject>
 
 // Holder of the date display mode: Japanese era name and era year, or the Western year.
-class TFormatGridInfo
+class QUILLET_EXPORT TFormatGridInfo
 {
     Q_GADGET
 public:

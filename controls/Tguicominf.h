@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Quilletexport.h"
+
 #include <QObject>
 
 // The library's shared enumerations. Members keep their declared order; the
 // first member is the initial value of the components' properties.
-class TGUIComInf
+class QUILLET_EXPORT TGUIComInf
 {
     Q_GADGET
 public:
