@@ -2,6 +2,7 @@
 // temporary installation against a local update server, handing over to the
 // built launcher: what it asks, fetches, starts and leaves behind.
 #include <platform/NamedMutex.h>
+#include <tests/support/FullDisk.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 
@@ -16,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void mutexCannotBeCreated();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
+    void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
@@ -597,6 +600,47 @@ void TestNimbrelProgram::startsWithoutTheBrowserLibraries()
     QVERIFY2(loaded.contains("libQt6Widgets.so"), "the loader reported nothing");
     QVERIFY2(!loaded.contains("WebEngine"), "Qt WebEngine is loaded at start-up");
     QVERIFY(!loaded.contains("libnimbrel_linkbrowser"));
+}
+
+void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()
+{
+    // appDir on a small file system that the run finds full: neither the line
+    // of the failed request nor the launcher run copy can be written, and
+    // both earlier files stay whole.
+    testsupport::FullDisk disk(m_inst->appDir(), 24 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    for (const QString &program : {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe")})
+        QVERIFY(QFile::copy(testsupport::binDir() + program, m_inst->appDir() + program));
+    installProduct(QStringLiteral("9.0"));
+    const QString logName = QStringLiteral("nimbrel_errorlog.txt");
+    const QByteArray twoLines = "[2020/02/02 02:02:02] TDownloadForm::Download() -> http://127.0.0.1/a is first\r\n"
+                                "[2020/02/02 02:02:03] TDownloadForm::Download() -> http://127.0.0.1/b is second\r\n";
+    const QByteArray earlierCopy = "the run copy of an earlier hand-over";
+    m_inst->writeApp(logName, twoLines);
+    m_inst->writeApp(QStringLiteral("halvern_org.exe"), earlierCopy);
+    QVERIFY(disk.fill());
+
+    // The latest version file is not served: that request fails and is logged.
+    QCOMPARE(runChecker(), 0);
+
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + logName), twoLines);
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), earlierCopy);
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 2);
+    const QString noSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    QCOMPARE(recordFields(boxes.at(0)),
+             (QStringList{QStringLiteral("nimbrel"),
+                          QStringLiteral("Cannot write file \"%1\". %2").arg(m_inst->appDir() + logName, noSpace),
+                          QString::number(0x10)}));
+    QCOMPARE(recordFields(boxes.at(1)).first(), OwnCaption);
+    QVERIFY(recordFields(boxes.at(1)).at(1).startsWith(QStringLiteral("【halvernのコピーに失敗】")));
+    // The run copy failed, so the updater starts in its place.
+    QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
+    QStringList left = filesLeft();
+    left.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".full-disk")); });
+    QCOMPARE(left, (QStringList{QStringLiteral("Setup.exe"), QStringLiteral("halvern_org.exe"), logName}));
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
