@@ -16,6 +16,7 @@ struct DecodedText {
 
 // A byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8
 // when they are valid UTF-8, else CP932 (the Japanese Windows code page).
+// Only the first mark is dropped: a U+FEFF right after it belongs to the text.
 DecodedText decodeText(const QByteArray &bytes);
 QByteArray encodeText(const QString &text, TextEncoding encoding, bool bom);
 // The bytes that decodeText turns back into exactly this text: in the given
