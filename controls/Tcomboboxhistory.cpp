@@ -5,12 +5,10 @@
 #include "platform/FileOps.h"
 #include "platform/IniFile.h"
 
-#include <QDir>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSaveFile>
 
 namespace {
 
@@ -115,30 +113,18 @@ void TComboBoxHistory::saveToFile(const QString &fileName, const QString &folder
     for (const QString &entry : entries())
         text += entry + LINE_END;
 
-    // Written back the way the loaded file was written. Where that encoding
-    // would not read back the same entries (a character CP932 lacks), UTF-8
-    // with its byte-order mark keeps them. A list never loaded is written in
-    // the system's code page, UTF-8 here.
-    QByteArray bytes;
-    if (m_loaded) {
-        bytes = platform::encodeText(text, m_encoding, m_bom);
-        if (platform::decodeText(bytes).text != text)
-            bytes = platform::encodeText(text, platform::TextEncoding::Utf8, true);
-    } else {
-        bytes = platform::encodeText(text, platform::TextEncoding::Utf8, false);
-    }
+    // Written back the way the loaded file was written; a list never loaded in
+    // the system's code page, UTF-8 here. Where that would not read back the
+    // same entries (a character CP932 lacks, a first entry that begins with
+    // U+FEFF and would be taken for a mark), UTF-8 with its mark keeps them.
+    const QByteArray bytes = m_loaded ? platform::encodeTextRoundTrip(text, m_encoding, m_bom)
+                                      : platform::encodeTextRoundTrip(text, platform::TextEncoding::Utf8, false);
 
-    // Written beside the old file and renamed over it: a failed write keeps it.
-    // Unbuffered, so that a short write (a full disk) shows in write()'s count:
-    // a buffered flush takes a short write for success.
+    // A failed write keeps the earlier file whole; its mode and hard links stay.
     const QString path = historyPath(fileName, folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw platform::EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw platform::EFCreateError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString error;
+    if (!platform::writeFileReplacing(path, bytes, &error))
+        throw platform::EFCreateError(error);
 }
 
 void TComboBoxHistory::loadFromFile(const QString &fileName, const QString &folder)

@@ -33,8 +33,9 @@ public:
     // First entry equal to the text (case-sensitive), or -1.
     int indexOf(const QString &text) const;
     // The history file is folder (a separator added when missing) + fileName.
-    // A file that cannot be written throws platform::EFCreateError and leaves
-    // any earlier file as it was.
+    // A file that cannot be written throws platform::EFCreateError with the
+    // system's reason and leaves any earlier file as it was. The file keeps
+    // its mode, and every hard link to it sees the new entries.
     void saveToFile(const QString &fileName, const QString &folder);
     // Replaces the entries by the file's lines; a missing file changes nothing,
     // one that cannot be read throws platform::EFOpenError.

@@ -4,12 +4,124 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(::strerror(code));
+}
+
+// Writes all `size` bytes at `offset`; false with errno set. A short write
+// goes on where it stopped, so a full disk ends in ENOSPC and is never taken
+// for success.
+bool writeAllAt(int fd, const char *data, qint64 size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// A file system that cannot sync this file (EINVAL) counts as synced.
+bool syncFile(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return errno == EINVAL;
+    }
+    return true;
+}
+
+// A new file beside the target that is renamed over it on commit(), and
+// removed again when it never was.
+class SiblingFile
+{
+public:
+    explicit SiblingFile(QByteArray target)
+        : m_target(std::move(target))
+    {
+    }
+    ~SiblingFile()
+    {
+        const int saved = errno; // the caller reports the reason of its failure
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty() && !m_renamed)
+            ::unlink(m_name.constData());
+        errno = saved;
+    }
+    SiblingFile(const SiblingFile &) = delete;
+    SiblingFile &operator=(const SiblingFile &) = delete;
+
+    // Mode 0666 less the umask, as any new file.
+    bool open()
+    {
+        const QByteArray stem = m_target + ".part" + QByteArray::number(::getpid()) + '-';
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_name = stem + QByteArray::number(attempt);
+            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0)
+                return true;
+            if (errno != EEXIST)
+                break;
+        }
+        m_name.clear();
+        return false;
+    }
+    int fd() const { return m_fd; }
+
+    // Synced and closed before the rename: the target is only ever replaced
+    // by a whole file. False with errno set.
+    bool commit()
+    {
+        if (!syncFile(m_fd))
+            return false;
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0)
+            return false;
+        if (::rename(m_name.constData(), m_target.constData()) != 0)
+            return false;
+        m_renamed = true;
+        // The rename itself made durable; a folder that cannot sync changes nothing.
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
+        const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_name;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+} // namespace
 
 bool fileExists(const QString &path)
 {
@@ -40,37 +152,106 @@ bool createEmptyFile(const QString &path)
 
 bool copyFileReplacing(const QString &source, const QString &target, QString *error)
 {
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = in.errorString();
-        return false;
-    }
-    const QString temp = target + QStringLiteral(".part%1").arg(::getpid());
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    bool ok = true;
-    while (ok && !in.atEnd()) {
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    struct stat sourceInfo {};
+    if (::fstat(in.handle(), &sourceInfo) != 0)
+        return fail(systemReason(errno));
+    SiblingFile out(QFile::encodeName(target));
+    if (!out.open())
+        return fail(systemReason(errno));
+    off_t offset = 0;
+    while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() || in.atEnd();
-        ok = ok && out.write(chunk) == chunk.size();
+        if (chunk.isEmpty() && !in.atEnd())
+            return fail(in.errorString());
+        if (!writeAllAt(out.fd(), chunk.constData(), chunk.size(), offset))
+            return fail(systemReason(errno));
+        offset += chunk.size();
     }
-    ok = ok && out.flush();
-    out.close();
-    if (ok)
-        out.setPermissions(in.permissions());
-    if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-        ok = false;
-    if (!ok) {
+    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || !out.commit())
+        return fail(systemReason(errno));
+    return true;
+}
+
+bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const auto fail = [&path, error](const char *form, int code) {
         if (error)
-            *error = QString::fromLocal8Bit(strerror(errno));
-        QFile::remove(temp);
+            *error = QString::fromLatin1(form).arg(path, systemReason(code));
+        return false;
+    };
+    static constexpr char CannotCreate[] = "Cannot create file \"%1\". %2";
+    static constexpr char CannotWrite[] = "Cannot write file \"%1\". %2";
+
+    QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::stat(target.constData(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode))
+            return fail(CannotCreate, EISDIR);
+        // Through a symbolic link the file it names is replaced; the link stays.
+        if (char *real = ::realpath(target.constData(), nullptr)) {
+            target = real;
+            ::free(real);
+        }
+        // The file's own write permission counts, as it would for opening it
+        // to write: a rename beside it must not get round it.
+        if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(CannotCreate, errno);
     }
-    return ok;
+
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+        // A rename would split the hard link: written in place.
+        const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(CannotCreate, errno);
+        const auto closeFailing = [&fd, &fail](int code) {
+            ::close(fd);
+            return fail(CannotWrite, code);
+        };
+        const off_t oldSize = old.st_size;
+        const off_t newSize = off_t(bytes.size());
+        // Grown first: a full disk stops here, before any old byte is overwritten.
+        if (newSize > oldSize && !writeAllAt(fd, bytes.constData() + oldSize, newSize - oldSize, oldSize)) {
+            const int code = errno;
+            (void)::ftruncate(fd, oldSize);
+            return closeFailing(code);
+        }
+        if (!writeAllAt(fd, bytes.constData(), std::min(oldSize, newSize), 0))
+            return closeFailing(errno);
+        if (newSize < oldSize && ::ftruncate(fd, newSize) != 0)
+            return closeFailing(errno);
+        if (!syncFile(fd))
+            return closeFailing(errno);
+        if (::close(fd) != 0)
+            return fail(CannotWrite, errno);
+        return true;
+    }
+
+    SiblingFile out(target);
+    if (!out.open())
+        return fail(CannotCreate, errno);
+    if (!writeAllAt(out.fd(), bytes.constData(), bytes.size(), 0))
+        return fail(CannotWrite, errno);
+    if (exists) {
+        // The new file takes the old one's place with its owner and mode
+        // (a read-only file stays read-only). The owner can only be kept
+        // with the right to give files away; without it the file is ours.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+            (void)::fchown(out.fd(), old.st_uid, old.st_gid);
+        if (::fchmod(out.fd(), old.st_mode & 07777) != 0)
+            return fail(CannotWrite, errno);
+    }
+    if (!out.commit())
+        return fail(CannotWrite, errno);
+    return true;
 }
 
 bool forceDirectories(const QString &path)

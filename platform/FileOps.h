@@ -14,8 +14,22 @@ bool deleteFile(const QString &path);      // false when it could not be deleted
 // Creates or truncates an empty file.
 bool createEmptyFile(const QString &path);
 // Copies, replacing the target; written beside it and renamed, so a running
-// program file can be replaced too.
+// program file can be replaced too. The copy takes the source's permission
+// bits. Every write is checked and the copy synced before the rename, so a
+// failure (a full disk) leaves the earlier target whole. `error` gets the
+// system's reason.
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr);
+// Replaces the file's contents by `bytes`; a missing file is created. A
+// failure at any step (no space, no rights) leaves the earlier file whole:
+// every write is checked and the data synced before the new file takes the
+// old one's place by rename. The file keeps its permission bits and owner; one
+// with further hard links is written in place, so every name sees the new
+// contents (grown first, so that a full disk stops it before anything of the
+// old contents is overwritten). A file this process may not write is refused,
+// as opening it for writing would be. `error` gets the message: "Cannot
+// create file "path". reason" or "Cannot write file "path". reason", the
+// reason being the system's.
+bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Creates the folder and every missing parent.
 bool forceDirectories(const QString &path);
 

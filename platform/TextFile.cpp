@@ -71,22 +71,26 @@ bool isValidUtf8(const QByteArray &bytes)
 
 DecodedText decodeText(const QByteArray &bytes)
 {
+    // Only the first mark is the file's; one after it is the text's own
+    // first character and is kept.
+    const auto decode = [](QStringDecoder::Encoding encoding, QByteArrayView body) {
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decoder.decode(body));
+    };
     DecodedText result;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         result.bom = true;
-        result.text = QString::fromUtf8(bytes.mid(3));
+        result.text = decode(QStringDecoder::Utf8, QByteArrayView(bytes).sliced(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         result.bom = true;
         result.encoding = TextEncoding::Utf16LE;
-        QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        result.text = decoder.decode(bytes.mid(2));
+        result.text = decode(QStringDecoder::Utf16LE, QByteArrayView(bytes).sliced(2));
     } else if (bytes.startsWith("\xFE\xFF")) {
         result.bom = true;
         result.encoding = TextEncoding::Utf16BE;
-        QStringDecoder decoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        result.text = decoder.decode(bytes.mid(2));
+        result.text = decode(QStringDecoder::Utf16BE, QByteArrayView(bytes).sliced(2));
     } else if (isValidUtf8(bytes)) {
-        result.text = QString::fromUtf8(bytes);
+        result.text = decode(QStringDecoder::Utf8, bytes);
     } else {
         result.encoding = TextEncoding::Cp932;
         result.text = fromCp932(bytes);
@@ -112,6 +116,14 @@ QByteArray encodeText(const QString &text, TextEncoding encoding, bool bom)
         return toCp932(text);
     }
     return text.toUtf8();
+}
+
+QByteArray encodeTextRoundTrip(const QString &text, TextEncoding encoding, bool bom)
+{
+    const QByteArray bytes = encodeText(text, encoding, bom);
+    if (decodeText(bytes).text == text)
+        return bytes;
+    return encodeText(text, TextEncoding::Utf8, true);
 }
 
 QStringList splitLines(const QString &text)

@@ -6,7 +6,6 @@
 #include <platform/TextFile.h>
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace {
 boost::shared_ptr<CCommonLog> g_instance;
@@ -55,12 +54,11 @@ bool CCommonLog::write(const QString &text)
             joined += line + QStringLiteral("\r\n");
         const QByteArray bytes = platform::encodeText(joined, file.encoding, file.bom);
 
-        // Written beside and renamed, so a failed save keeps the earlier lines.
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(path, out.errorString()));
-        if (out.write(bytes) != bytes.size() || !out.commit())
-            throw platform::Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(path, out.errorString()));
+        // Every write checked and synced before the file is replaced: a full
+        // disk or a missing right keeps the earlier lines.
+        QString error;
+        if (!platform::writeFileReplacing(path, bytes, &error))
+            throw platform::Exception(error);
         return true;
     } catch (const platform::Exception &error) {
         platform::Application::instance()->showException(error);

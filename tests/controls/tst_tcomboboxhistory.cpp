@@ -1,6 +1,7 @@
 #include "controls/Palette.h"
 #include "controls/Tcomboboxhistory.h"
 #include "platform/Exception.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -16,7 +17,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using testsupport::readFile;
@@ -149,6 +154,12 @@ private Q_SLOTS:
     void linesOfTheFile();
     void loadOfMissingFileKeepsEntries();
     void failedSaveKeepsOldFile();
+    void markCharacterRoundTrip_data();
+    void markCharacterRoundTrip();
+    void saveKeepsModeAndLinks_data();
+    void saveKeepsModeAndLinks();
+    void fullDiskSaysWhy_data();
+    void fullDiskSaysWhy();
     void saveIntoMissingFolderThrows();
     void registersOnPalette();
     void screenshot();
@@ -615,6 +626,153 @@ void TestComboBoxHistory::failedSaveKeepsOldFile()
     TComboBoxHistory loaded;
     loaded.loadFromFile(u"hist.txt"_qs, dir.path());
     QCOMPARE(loaded.entries(), combo.entries());
+}
+
+void TestComboBoxHistory::markCharacterRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("loadedFile"); // empty: the list was never loaded
+    QTest::addColumn<QStringList>("recorded");  // then recorded, in this order
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QByteArray>("written");
+
+    const QString mark = u"\uFEFF"_qs;
+    const QStringList withMark{mark + u"先頭"_qs, u"b"_qs};
+    const QStringList twoMarks{mark + mark + u"x"_qs, u"y"_qs};
+
+    QTest::newRow("never loaded, first entry begins with U+FEFF: written with a mark")
+        << QByteArray() << QStringList{u"b"_qs, mark + u"先頭"_qs} << withMark << utf8File(withMark, true);
+    QTest::newRow("UTF-8 file without mark, such an entry recorded: written with a mark")
+        << utf8File({u"b"_qs}, false) << QStringList{mark + u"先頭"_qs} << withMark << utf8File(withMark, true);
+    QTest::newRow("UTF-8 file with mark, first entry begins with U+FEFF")
+        << utf8File(withMark, true) << QStringList() << withMark << utf8File(withMark, true);
+    QTest::newRow("UTF-16LE file, first entry begins with U+FEFF")
+        << utf16File(withMark, true) << QStringList() << withMark << utf16File(withMark, true);
+    QTest::newRow("UTF-16BE file, first entry begins with U+FEFF")
+        << utf16File(withMark, false) << QStringList() << withMark << utf16File(withMark, false);
+    QTest::newRow("UTF-16LE file, first entry begins with two U+FEFF")
+        << utf16File(twoMarks, true) << QStringList() << twoMarks << utf16File(twoMarks, true);
+    QTest::newRow("CP932 file, such an entry recorded: UTF-8 with a mark")
+        << CP932_TOKYO + CRLF << QStringList{mark + u"先頭"_qs} << QStringList{mark + u"先頭"_qs, u"東京都"_qs}
+        << utf8File({mark + u"先頭"_qs, u"東京都"_qs}, true);
+}
+
+void TestComboBoxHistory::markCharacterRoundTrip()
+{
+    QFETCH(QByteArray, loadedFile);
+    QFETCH(QStringList, recorded);
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, written);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    TComboBoxHistory combo;
+    if (!loadedFile.isEmpty()) {
+        writeFile(dir.filePath(u"hist.txt"_qs), loadedFile);
+        combo.loadFromFile(u"hist.txt"_qs, dir.path());
+    }
+    for (const QString &text : recorded) {
+        combo.setEditText(text);
+        combo.registHistory();
+    }
+    QCOMPARE(combo.entries(), entries);
+    combo.saveToFile(u"hist.txt"_qs, dir.path());
+    QCOMPARE(readFile(dir.filePath(u"hist.txt"_qs)), written);
+
+    // Loaded and saved again, three times over: nothing shrinks or changes.
+    for (int round = 0; round < 3; ++round) {
+        TComboBoxHistory again;
+        again.loadFromFile(u"hist.txt"_qs, dir.path());
+        QCOMPARE(again.entries(), entries);
+        again.saveToFile(u"hist.txt"_qs, dir.path());
+        QCOMPARE(readFile(dir.filePath(u"hist.txt"_qs)), written);
+    }
+}
+
+void TestComboBoxHistory::saveKeepsModeAndLinks_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("hardLink");
+
+    QTest::newRow("read-only file stays read-only") << 0444 << false;
+    QTest::newRow("private file stays private") << 0600 << false;
+    QTest::newRow("shared with the group") << 0664 << false;
+    QTest::newRow("hard link: the other name sees the entries") << 0640 << true;
+}
+
+void TestComboBoxHistory::saveKeepsModeAndLinks()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, hardLink);
+    if (mode == 0444 && ::geteuid() != 0)
+        QSKIP("only root writes over a read-only file");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"hist.txt"_qs);
+    const QString other = dir.filePath(u"shared.txt"_qs);
+    writeFile(path, utf8File({u"old"_qs}, false));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+
+    TComboBoxHistory combo;
+    combo.loadFromFile(u"hist.txt"_qs, dir.path());
+    combo.setEditText(u"新しい項目"_qs);
+    combo.registHistory();
+    combo.saveToFile(u"hist.txt"_qs, dir.path());
+
+    const QByteArray written = utf8File({u"新しい項目"_qs, u"old"_qs}, false);
+    QCOMPARE(readFile(path), written);
+    struct stat after {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    if (hardLink) {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(int(after.st_nlink), 2);
+        QCOMPARE(readFile(other), written);
+    }
+}
+
+void TestComboBoxHistory::fullDiskSaysWhy_data()
+{
+    QTest::addColumn<int>("free");    // bytes the disk still has
+    QTest::addColumn<int>("entries"); // entries recorded after loading
+
+    QTest::newRow("no byte free") << 0 << 1;
+    QTest::newRow("one page free, the entries need more: a short write first") << 4096 << 1000;
+}
+
+void TestComboBoxHistory::fullDiskSaysWhy()
+{
+    QFETCH(int, free);
+    QFETCH(int, entries);
+    testsupport::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QByteArray old = utf8File({u"東京都"_qs, u"大阪"_qs}, false);
+    writeFile(disk.path() + u"hist.txt"_qs, old);
+
+    TComboBoxHistory combo;
+    combo.loadFromFile(u"hist.txt"_qs, disk.path());
+    for (int i = 0; i < entries; ++i) {
+        combo.setEditText(u"名古屋 %1"_qs.arg(i));
+        combo.registHistory();
+    }
+    QVERIFY(disk.fill(free));
+    QString message;
+    try {
+        combo.saveToFile(u"hist.txt"_qs, disk.path());
+    } catch (const platform::EFCreateError &error) {
+        message = error.message();
+    }
+    // The system's reason, never "Unknown error".
+    QCOMPARE(message, u"Cannot write file \"%1\". %2"_qs.arg(disk.path() + u"hist.txt"_qs,
+                                                             QString::fromLocal8Bit(strerror(ENOSPC))));
+    QCOMPARE(readFile(disk.path() + u"hist.txt"_qs), old);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{u"hist.txt"_qs});
+    QCOMPARE(combo.count(), 2 + entries);
 }
 
 void TestComboBoxHistory::saveIntoMissingFolderThrows()

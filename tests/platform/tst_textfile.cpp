@@ -18,6 +18,8 @@ private Q_SLOTS:
     void decode();
     void encodeKeepsBom_data();
     void encodeKeepsBom();
+    void roundTrip_data();
+    void roundTrip();
     void splitLines_data();
     void splitLines();
     void readMissingAndUnreadable();
@@ -42,6 +44,10 @@ void TestTextFile::decode_data()
     QTest::newRow("cp932 half-width kana") << QByteArray("\xB1") << QStringLiteral("\uFF71") << int(TextEncoding::Cp932) << false;
     QTest::newRow("ascii is utf8") << QByteArray("ver=1.0") << QStringLiteral("ver=1.0") << int(TextEncoding::Utf8) << false;
     QTest::newRow("empty") << QByteArray() << QString() << int(TextEncoding::Utf8) << false;
+    // Only the first mark is the file's: a second one is the text's first character.
+    QTest::newRow("utf8 mark, then U+FEFF of the text") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QStringLiteral("\uFEFFa") << int(TextEncoding::Utf8) << true;
+    QTest::newRow("utf16le mark, then U+FEFF of the text") << QByteArray("\xFF\xFE\xFF\xFE\x41\x00", 6) << QStringLiteral("\uFEFFA") << int(TextEncoding::Utf16LE) << true;
+    QTest::newRow("utf16be mark, then U+FEFF of the text") << QByteArray("\xFE\xFF\xFE\xFF\x00\x41", 6) << QStringLiteral("\uFEFFA") << int(TextEncoding::Utf16BE) << true;
 }
 
 void TestTextFile::decode()
@@ -70,6 +76,52 @@ void TestTextFile::encodeKeepsBom()
     QFETCH(QByteArray, bytes);
     const DecodedText decoded = decodeText(bytes);
     QCOMPARE(encodeText(decoded.text, decoded.encoding, decoded.bom), bytes);
+}
+
+void TestTextFile::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<int>("writtenEncoding");
+    QTest::addColumn<bool>("writtenBom");
+
+    const int utf8 = int(TextEncoding::Utf8);
+    const int le = int(TextEncoding::Utf16LE);
+    const int be = int(TextEncoding::Utf16BE);
+    const int cp932 = int(TextEncoding::Cp932);
+    const QString mark = QStringLiteral("\uFEFF");
+    const QString lines = QStringLiteral("東京都\r\nｶﾀｶﾅ\r\n");
+
+    QTest::newRow("utf8 without mark stays so") << lines << utf8 << false << utf8 << false;
+    QTest::newRow("utf8 without mark, text begins with U+FEFF: mark written") << mark + lines << utf8 << false << utf8 << true;
+    QTest::newRow("utf8 without mark, U+FEFF inside the text") << QStringLiteral("a") + mark + lines << utf8 << false << utf8 << false;
+    QTest::newRow("utf8 with mark, text begins with U+FEFF") << mark + lines << utf8 << true << utf8 << true;
+    QTest::newRow("utf16le, text begins with U+FEFF") << mark + lines << le << true << le << true;
+    QTest::newRow("utf16be, text begins with U+FEFF") << mark + lines << be << true << be << true;
+    QTest::newRow("utf16le, text begins with two U+FEFF") << mark + mark + lines << le << true << le << true;
+    QTest::newRow("cp932 stays so") << lines << cp932 << false << cp932 << false;
+    QTest::newRow("cp932 lacks the character: utf8 with mark") << QStringLiteral("〜\r\n") << cp932 << false << utf8 << true;
+    QTest::newRow("cp932 bytes that read as utf8: utf8 with mark") << QStringLiteral("ﾃｽ\r\n") << cp932 << false << utf8 << true;
+    QTest::newRow("cp932, text begins with U+FEFF: utf8 with mark") << mark + lines << cp932 << false << utf8 << true;
+}
+
+void TestTextFile::roundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(int, encoding);
+    QFETCH(bool, bom);
+    const QByteArray bytes = encodeTextRoundTrip(text, TextEncoding(encoding), bom);
+    DecodedText decoded = decodeText(bytes);
+    QCOMPARE(decoded.text, text);
+    QTEST(int(decoded.encoding), "writtenEncoding");
+    QTEST(decoded.bom, "writtenBom");
+    // Loaded and saved again and again, the same bytes.
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(encodeTextRoundTrip(decoded.text, decoded.encoding, decoded.bom), bytes);
+        decoded = decodeText(bytes);
+        QCOMPARE(decoded.text, text);
+    }
 }
 
 void TestTextFile::splitLines_data()

@@ -3,6 +3,7 @@
 #include <platform/Application.h>
 #include <platform/ScriptedMessageBox.h>
 #include <platform/TextFile.h>
+#include <tests/support/FullDisk.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDateTime>
@@ -11,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 const QString LogName = QStringLiteral("nimbrel_errorlog.txt");
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void setDirCreatesFolderChain();
     void unwritableFileShowsBoxAndReturnsFalse_data();
     void unwritableFileShowsBoxAndReturnsFalse();
+    void fullDiskKeepsTheLogAndShowsWhy();
 
 private:
     QString dir() const { return m_dir.path() + QStringLiteral("/app/"); }
@@ -227,6 +232,35 @@ void TestCCommonLog::unwritableFileShowsBoxAndReturnsFalse()
     QCOMPARE(m_boxes.count(), 1);
     QVERIFY2(m_boxes.last().text.contains(logFile), qPrintable(m_boxes.last().text));
     QCOMPARE(m_boxes.last().caption, platform::Application::instance()->title());
+}
+
+void TestCCommonLog::fullDiskKeepsTheLogAndShowsWhy()
+{
+    testsupport::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    auto log = CCommonLog::getInstance();
+    QVERIFY(log->setDir(disk.path()));
+    const QString logFile = disk.path() + LogName;
+    QVERIFY(log->write(QStringLiteral("TDownloadForm::Download() -> http://127.0.0.1/a is first")));
+    QVERIFY(log->write(QStringLiteral("TDownloadForm::Download() -> http://127.0.0.1/b is second")));
+    const QByteArray twoLines = testsupport::readFile(logFile);
+    QCOMPARE(twoLines.count('\n'), 2);
+
+    QVERIFY(disk.fill());
+    QVERIFY(!log->write(QStringLiteral("TMainForm::CheckNextProduct() -> http://127.0.0.1/c is lost")));
+    QCOMPARE(testsupport::readFile(logFile), twoLines);
+    QCOMPARE(m_boxes.count(), 1);
+    QCOMPARE(m_boxes.last().text,
+             QStringLiteral("Cannot write file \"%1\". %2").arg(logFile, QString::fromLocal8Bit(strerror(ENOSPC))));
+    // Nothing half-written beside it.
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{LogName});
+
+    disk.release();
+    QVERIFY(log->write(QStringLiteral("third")));
+    const QByteArray threeLines = testsupport::readFile(logFile);
+    QVERIFY(threeLines.startsWith(twoLines));
+    QVERIFY(threeLines.endsWith("] third\r\n"));
 }
 
 QTEST_MAIN(TestCCommonLog)

@@ -2,6 +2,7 @@
 // temporary installation against a local update server, handing over to the
 // built launcher: what it asks, fetches, starts and leaves behind.
 #include <platform/NamedMutex.h>
+#include <tests/support/FullDisk.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
@@ -19,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -125,6 +127,7 @@ private Q_SLOTS:
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
     void noticeLinkOnADisplay();
+    void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
@@ -1066,6 +1069,47 @@ void TestNimbrelProgram::noticeLinkOnADisplay()
     QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
                                       QStringLiteral("GET dif/product/VERSION_MSG.ini"), QStringLiteral("GET notice.html")}));
     QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("off.ini")}));
+}
+
+void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()
+{
+    // appDir on a small file system that the run finds full: neither the line
+    // of the failed request nor the launcher run copy can be written, and
+    // both earlier files stay whole.
+    testsupport::FullDisk disk(m_inst->appDir(), 24 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    for (const QString &program : {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe")})
+        QVERIFY(QFile::copy(testsupport::binDir() + program, m_inst->appDir() + program));
+    installProduct(QStringLiteral("9.0"));
+    const QString logName = QStringLiteral("nimbrel_errorlog.txt");
+    const QByteArray twoLines = "[2020/02/02 02:02:02] TDownloadForm::Download() -> http://127.0.0.1/a is first\r\n"
+                                "[2020/02/02 02:02:03] TDownloadForm::Download() -> http://127.0.0.1/b is second\r\n";
+    const QByteArray earlierCopy = "the run copy of an earlier hand-over";
+    m_inst->writeApp(logName, twoLines);
+    m_inst->writeApp(QStringLiteral("halvern_org.exe"), earlierCopy);
+    QVERIFY(disk.fill());
+
+    // The latest version file is not served: that request fails and is logged.
+    QCOMPARE(runChecker(), 0);
+
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + logName), twoLines);
+    QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), earlierCopy);
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 2);
+    const QString noSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+    QCOMPARE(recordFields(boxes.at(0)),
+             (QStringList{QStringLiteral("nimbrel"),
+                          QStringLiteral("Cannot write file \"%1\". %2").arg(m_inst->appDir() + logName, noSpace),
+                          QString::number(0x10)}));
+    QCOMPARE(recordFields(boxes.at(1)).first(), OwnCaption);
+    QVERIFY(recordFields(boxes.at(1)).at(1).startsWith(QStringLiteral("【halvernのコピーに失敗】")));
+    // The run copy failed, so the updater starts in its place.
+    QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
+    QStringList left = filesLeft();
+    left.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".full-disk")); });
+    QCOMPARE(left, (QStringList{QStringLiteral("Setup.exe"), QStringLiteral("halvern_org.exe"), logName}));
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)

@@ -1,0 +1,280 @@
+// Replacing files: what a failed write leaves, and what a good one keeps.
+#include <platform/FileOps.h>
+#include <tests/support/FullDisk.h>
+#include <tests/support/TestSupport.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString NoSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+
+// Two log lines, and texts longer than one page, so that the longer one needs
+// a block the shorter one does not have.
+const QByteArray TwoLines = "[2020/02/02 02:02:02] first\r\n[2020/02/02 02:02:03] second\r\n";
+const QByteArray Longer = TwoLines + QByteArray(3 * 4096, 'n') + "\r\n";
+const QByteArray Shorter = "[2020/02/02 02:02:02] first\r\n";
+
+struct stat statOf(const QString &path)
+{
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+int modeOf(const QString &path)
+{
+    return int(statOf(path).st_mode & 07777);
+}
+
+// Names in the folder besides the fixture's filler.
+QStringList namesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".full-disk")); });
+    return names;
+}
+
+} // namespace
+
+class TestFileOps : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void writeReplacing_data();
+    void writeReplacing();
+    void writeOnFullDisk_data();
+    void writeOnFullDisk();
+    void readOnlyFileOfAnotherUser();
+    void writeIntoFolderOrMissingFolder();
+    void copyReplacing();
+    void copyOnFullDisk();
+};
+
+void TestFileOps::writeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("old");     // null: no file yet
+    QTest::addColumn<QString>("layout");     // plain, hard link, symbolic link
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("new file") << QByteArray() << "plain" << 0 << TwoLines;
+    QTest::newRow("longer than before") << TwoLines << "plain" << 0644 << Longer;
+    QTest::newRow("shorter than before") << Longer << "plain" << 0644 << Shorter;
+    QTest::newRow("empty") << TwoLines << "plain" << 0644 << QByteArray();
+    QTest::newRow("read-only file stays read-only") << TwoLines << "plain" << 0444 << Longer;
+    QTest::newRow("private file stays private") << TwoLines << "plain" << 0600 << Shorter;
+    QTest::newRow("group and exec bits kept") << TwoLines << "plain" << 0750 << Longer;
+    QTest::newRow("hard link, longer: both names see it") << TwoLines << "hard link" << 0640 << Longer;
+    QTest::newRow("hard link, shorter: both names see it") << Longer << "hard link" << 0640 << Shorter;
+    QTest::newRow("symbolic link: the file it names is replaced") << TwoLines << "symbolic link" << 0600 << Longer;
+}
+
+void TestFileOps::writeReplacing()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QString, layout);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.txt"));
+    const QString other = dir.filePath(QStringLiteral("other name.txt"));
+    if (!old.isNull()) {
+        writeFile(path, old);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    }
+    if (layout == QLatin1String("hard link"))
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    QString written = path;
+    if (layout == QLatin1String("symbolic link")) {
+        QVERIFY(QFile::link(path, other));
+        written = other;
+    }
+    const struct stat before = statOf(path);
+
+    QString error;
+    QVERIFY2(platform::writeFileReplacing(written, bytes, &error), qPrintable(error));
+    QCOMPARE(readFile(path), bytes);
+    if (old.isNull()) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(modeOf(path), int(0666 & ~mask));
+    } else {
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(statOf(path).st_uid, before.st_uid);
+    }
+    if (layout == QLatin1String("hard link")) {
+        QCOMPARE(statOf(other).st_ino, before.st_ino);
+        QCOMPARE(readFile(other), bytes);
+    }
+    if (layout == QLatin1String("symbolic link"))
+        QVERIFY(QFileInfo(other).isSymLink());
+    // Nothing half-written is left beside it.
+    const int names = layout == QLatin1String("plain") ? 1 : 2;
+    QCOMPARE(namesIn(dir.path()).size(), names);
+}
+
+void TestFileOps::writeOnFullDisk_data()
+{
+    QTest::addColumn<QByteArray>("old");    // null: no file yet
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fits");         // the file's own blocks hold the new contents
+
+    QTest::newRow("new file: none is left") << QByteArray() << false << TwoLines << false;
+    QTest::newRow("two-line log, one more line: the log stays") << TwoLines << false << TwoLines + "third\r\n" << false;
+    QTest::newRow("shorter, by rename: the old file stays") << Longer << false << Shorter << false;
+    QTest::newRow("hard link, longer: the old text stays") << TwoLines << true << Longer << false;
+    QTest::newRow("hard link, shorter: written in its own blocks") << Longer << true << Shorter << true;
+}
+
+void TestFileOps::writeOnFullDisk()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, hardLink);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fits);
+
+    testsupport::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString path = disk.path() + QStringLiteral("nimbrel_errorlog.txt");
+    const QString other = disk.path() + QStringLiteral("link.txt");
+    if (!old.isNull())
+        writeFile(path, old);
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()) == 0);
+    const QStringList namesBefore = namesIn(disk.path());
+    QVERIFY(disk.fill());
+
+    QString error;
+    const bool ok = platform::writeFileReplacing(path, bytes, &error);
+    QCOMPARE(ok, fits);
+    if (fits) {
+        QCOMPARE(readFile(path), bytes);
+        QCOMPARE(readFile(other), bytes);
+        return;
+    }
+    QCOMPARE(error, QStringLiteral("Cannot write file \"%1\". %2").arg(path, NoSpace));
+    QCOMPARE(QFile::exists(path), !old.isNull());
+    if (!old.isNull())
+        QCOMPARE(readFile(path), old);
+    QCOMPARE(namesIn(disk.path()), namesBefore);
+
+    // With room again the same write succeeds.
+    disk.release();
+    QVERIFY2(platform::writeFileReplacing(path, bytes, &error), qPrintable(error));
+    QCOMPARE(readFile(path), bytes);
+}
+
+void TestFileOps::readOnlyFileOfAnotherUser()
+{
+    // A user who may not write the file may not replace it either, though the
+    // folder would let a rename through.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.txt"));
+    writeFile(path, TwoLines);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+
+    if (::geteuid() != 0) {
+        QString error;
+        QVERIFY(!platform::writeFileReplacing(path, Longer, &error));
+        QVERIFY2(error.endsWith(QString::fromLocal8Bit(strerror(EACCES))), qPrintable(error));
+        QCOMPARE(readFile(path), TwoLines);
+        return;
+    }
+    // As root: the check runs in a child that has become another user.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        QString error;
+        const bool written = platform::writeFileReplacing(path, Longer, &error);
+        const bool reason = error == QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(EACCES)));
+        ::_exit(written ? 1 : reason ? 0 : 2);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readFile(path), TwoLines);
+    QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("history.txt")});
+}
+
+void TestFileOps::writeIntoFolderOrMissingFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("no such folder/history.txt"));
+    QVERIFY(!platform::writeFileReplacing(missing, TwoLines, &error));
+    QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(missing, QString::fromLocal8Bit(strerror(ENOENT))));
+
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(!platform::writeFileReplacing(folder, TwoLines, &error));
+    QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(folder, QString::fromLocal8Bit(strerror(EISDIR))));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestFileOps::copyReplacing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString target = dir.filePath(QStringLiteral("halvern_org.exe"));
+    writeFile(source, Longer);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
+    writeFile(target, TwoLines);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+
+    QString error;
+    QVERIFY2(platform::copyFileReplacing(source, target, &error), qPrintable(error));
+    QCOMPARE(readFile(target), Longer);
+    // The run copy is a program like its source.
+    QCOMPARE(modeOf(target), 0755);
+    QCOMPARE(namesIn(dir.path()).size(), 2);
+}
+
+void TestFileOps::copyOnFullDisk()
+{
+    testsupport::FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString target = disk.path() + QStringLiteral("halvern_org.exe");
+    for (const QByteArray &bytes : {Shorter, Longer}) {
+        writeFile(source, bytes);
+        writeFile(target, TwoLines);
+        QVERIFY(disk.fill());
+        QString error;
+        QVERIFY(!platform::copyFileReplacing(source, target, &error));
+        QCOMPARE(error, NoSpace);
+        QCOMPARE(readFile(target), TwoLines);
+        QCOMPARE(namesIn(disk.path()), QStringList{QStringLiteral("halvern_org.exe")});
+        disk.release();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileOps)
+#include "tst_fileops.moc"

@@ -1,0 +1,112 @@
+#include "FullDisk.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+const char FillerName[] = ".full-disk-filler";
+
+QString reason(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+}
+
+// Once per process: a private mount namespace, so the tmpfs goes away with us.
+// Failing that, the mount is made where everyone sees it and removed again
+// by the destructor.
+void enterOwnMountNamespace()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    if (::unshare(CLONE_NEWNS) != 0)
+        return;
+    // Mounts made here must not spread back to the namespace we came from.
+    ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+}
+
+} // namespace
+
+FullDisk::FullDisk(qint64 bytes)
+{
+    if (!m_dir.isValid()) {
+        m_reason = QStringLiteral("no temporary folder");
+        return;
+    }
+    mount(m_dir.path(), bytes);
+}
+
+FullDisk::FullDisk(const QString &folder, qint64 bytes)
+{
+    mount(folder, bytes);
+}
+
+void FullDisk::mount(const QString &folder, qint64 bytes)
+{
+    m_path = QDir::cleanPath(folder) + u'/';
+    if (::geteuid() != 0) {
+        m_reason = QStringLiteral("mounting a small file system to fill needs root");
+        return;
+    }
+    enterOwnMountNamespace();
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0777";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+        m_reason = reason("cannot mount a tmpfs to fill");
+        return;
+    }
+    m_mounted = true;
+}
+
+FullDisk::~FullDisk()
+{
+    if (!m_mounted)
+        return;
+    const QByteArray target = QFile::encodeName(m_path);
+    if (::umount(target.constData()) != 0)
+        ::umount2(target.constData(), MNT_DETACH); // a file still open in it
+}
+
+bool FullDisk::fill(qint64 leave)
+{
+    if (!m_mounted)
+        return false;
+    const QByteArray filler = QFile::encodeName(m_path + QLatin1String(FillerName));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    static const QByteArray block(64 * 1024, 'x');
+    // Large blocks first, then single bytes for the last partial page.
+    for (qsizetype size = block.size(); size > 0; size /= 2) {
+        while (::write(fd, block.constData(), size_t(size)) == size) {
+        }
+    }
+    bool full = errno == ENOSPC;
+    // Then give back what should stay free, in whole pages.
+    if (full && leave > 0) {
+        struct stat info {};
+        full = ::fstat(fd, &info) == 0 && info.st_size >= leave && ::ftruncate(fd, info.st_size - leave) == 0;
+    }
+    ::close(fd);
+    return full;
+}
+
+void FullDisk::release()
+{
+    if (m_mounted)
+        QFile::remove(m_path + QLatin1String(FillerName));
+}
+
+} // namespace testsupport

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A file system that really runs full: a small tmpfs mounted on a folder for
+// the life of the fixture. Mounting needs root; where it cannot be done,
+// isMounted() is false and skipReason() says why (the test QSKIPs with it).
+// The first mount moves this process into a mount namespace of its own where
+// the system allows it, so a test that dies leaves nothing mounted behind.
+class FullDisk
+{
+public:
+    // On a new temporary folder.
+    explicit FullDisk(qint64 bytes = 256 * 1024);
+    // Over an existing folder (its files are hidden until the fixture ends).
+    FullDisk(const QString &folder, qint64 bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString skipReason() const { return m_reason; }
+    // The mounted folder, with a trailing separator.
+    QString path() const { return m_path; }
+
+    // Takes every free byte but `leave` with a filler file, so a write that
+    // needs more blocks fails with ENOSPC (after a short write of what was
+    // left); creating an empty file still works.
+    bool fill(qint64 leave = 0);
+    // Frees what fill() took.
+    void release();
+
+private:
+    void mount(const QString &folder, qint64 bytes);
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_reason;
+    bool m_mounted = false;
+};
+
+} // namespace testsupport
