@@ -53,8 +53,21 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             *error = out.errorString();
         return false;
     }
+    // The kernel copies from file to file: no buffer of ours to fill and empty
+    // (the launcher is copied on every hand-over, and the update checker's
+    // start-up waits for it). A file system without it takes the loop below.
     bool ok = true;
-    while (ok && !in.atEnd()) {
+    bool copied = false;
+    for (bool first = true;; first = false) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.handle(), nullptr, 1 << 30, 0);
+        if (n > 0 || (n < 0 && errno == EINTR))
+            continue;
+        copied = n == 0;
+        // Not possible here: the loop below copies, unless a part is already written.
+        ok = copied || (first && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL));
+        break;
+    }
+    while (ok && !copied && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         ok = !chunk.isEmpty() || in.atEnd();
         ok = ok && out.write(chunk) == chunk.size();

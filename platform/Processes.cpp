@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +140,22 @@ bool prepareProgram(const QString &program, const StartOptions &options, QString
     return true;
 }
 
+// In a forked child before exec: a started program gets nothing of ours but
+// the standard channels, as a Windows program started from us gets no handles,
+// and no signal blocked by the thread that started it. Only async-signal-safe calls.
+void detachInheritance()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Marked rather than closed: the report pipe must stay open until exec.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+        for (int fd = 3; fd < limit; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
 void recordStart(const QString &program, const QStringList &arguments)
 {
     const QByteArray file = qgetenv("NIMBREL_START_RECORD");
@@ -155,6 +170,15 @@ void recordStart(const QString &program, const QStringList &arguments)
         return;
     (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
     ::close(fd);
+}
+
+ssize_t writeAll(int fd, const void *data, size_t size)
+{
+    ssize_t n;
+    do {
+        n = ::write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
 }
 
 } // namespace
@@ -198,67 +222,67 @@ bool terminateProcess(qint64 pid)
     return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
-namespace {
-// What the middle process of a detached start reports back; it shares our
-// memory until it ends.
-struct DetachedStart {
-    const char *program = nullptr;
-    char *const *argv = nullptr;
-    pid_t pid = 0;
-    int error = 0;
-};
-
-// The middle process: a session of its own, then the program through the
-// library's spawn, which reports a failed exec as its result. It shares our
-// memory and we wait while it runs, so starting it copies no page tables:
-// with a forked middle, copying and freeing this process's mappings twice
-// cost more than the rest of the start.
-int startFromMiddle(void *data)
-{
-    auto *start = static_cast<DetachedStart *>(data);
-    ::setsid();
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    start->error = ::posix_spawn(&start->pid, start->program, &actions, &attributes, start->argv, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    return 0;
-}
-} // namespace
-
 qint64 startProgram(const QString &program, const QStringList &arguments, const StartOptions &options, QString *error)
 {
     if (!prepareProgram(program, options, error))
         return 0;
     ArgVector args(program, arguments);
-    DetachedStart start;
-    start.program = args.argv[0];
-    start.argv = args.argv.data();
-    // Double start: the program is re-parented to init, so no zombie waits on us.
-    std::vector<char> stack(256 * 1024);
-    const pid_t middle = ::clone(&startFromMiddle, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
-    if (middle < 0) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
         if (error)
             *error = QString::fromLocal8Bit(strerror(errno));
         return 0;
     }
+    // Double fork: the program is re-parented to init, so no zombie waits on us.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(strerror(errno));
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return 0;
+    }
+    if (middle == 0) {
+        ::close(channel[0]);
+        ::setsid();
+        detachInheritance();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execv(args.argv[0], args.argv.data());
+            const int failure[2] = {1, errno};
+            writeAll(channel[1], failure, sizeof failure);
+            ::_exit(127);
+        }
+        const int started[2] = {0, int(child)};
+        writeAll(channel[1], started, sizeof started);
+        ::_exit(child < 0 ? 1 : 0);
+    }
+    ::close(channel[1]);
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (start.error != 0 || start.pid <= 0) {
+    qint64 pid = 0;
+    int failure = 0;
+    int message[2];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], message, sizeof message);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != ssize_t(sizeof message))
+            break;
+        if (message[0] == 0)
+            pid = message[1];
+        else
+            failure = message[1];
+    }
+    ::close(channel[0]);
+    if (failure != 0 || pid <= 0) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(start.error ? start.error : ECHILD)));
+            *error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(failure ? failure : ECHILD)));
         return 0;
     }
     recordStart(program, arguments);
-    return start.pid;
+    return pid;
 }
 
 ChildProcess::~ChildProcess()
