@@ -23,8 +23,10 @@ fi
 cmake --build --preset default --target "${benches[@]}" || exit 1
 
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$PWD/build/xdg-runtime}"
-mkdir -p "$XDG_RUNTIME_DIR"
+# A runtime folder of their own, private as Qt wants it.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 rows=()
 failed=()
