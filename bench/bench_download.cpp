@@ -49,7 +49,10 @@ int main(int argc, char *argv[])
             const int rc = QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), curlFile, url});
             const double t = seconds(timer);
             if (rc != 0 || QFileInfo(curlFile).size() != Size) {
-                std::fprintf(stderr, "curl failed (%d)\n", rc);
+                if (rc == -2)
+                    std::fprintf(stderr, "the curl command-line tool is missing (apt-get install curl)\n");
+                else
+                    std::fprintf(stderr, "curl failed (%d)\n", rc);
                 return 1;
             }
             bestCurl = std::min(bestCurl, t);
@@ -82,6 +85,8 @@ int main(int argc, char *argv[])
     std::printf("download of %.0f MB, best of %d rounds\n", mb, Rounds);
     std::printf("  curl command line:         %.3f s  %.0f MB/s\n", bestCurl, mb / bestCurl);
     std::printf("  download dialog (visible): %.3f s  %.0f MB/s\n", bestDialog, mb / bestDialog);
-    std::printf("  throughput ratio dialog/curl: %.2f (goal >= 0.90)\n", bestCurl / bestDialog);
+    const double ratio = bestCurl / bestDialog;
+    std::printf("BENCH download dialog vs curl | %.0f MB/s vs %.0f MB/s | goal >=0.90 | ratio %.2f | %s\n", mb / bestDialog,
+                mb / bestCurl, ratio, ratio >= 0.90 ? "met" : "MISSED");
     return 0;
 }

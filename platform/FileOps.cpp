@@ -166,8 +166,29 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
     SiblingFile out(QFile::encodeName(target));
     if (!out.open())
         return fail(systemReason(errno));
+    // The kernel copies from file to file: no buffer of ours to fill and empty
+    // (the launcher is copied on every hand-over, and the update checker's
+    // start-up waits for it). A file system without it takes the loop below.
     off_t offset = 0;
-    while (!in.atEnd()) {
+    bool copied = false;
+    for (bool first = true;; first = false) {
+        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (n > 0) {
+            offset += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            copied = true;
+            break;
+        }
+        // Not possible here: the loop below copies, unless a part is already written.
+        if (!first || !(errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            return fail(systemReason(errno));
+        break;
+    }
+    while (!copied && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty() && !in.atEnd())
             return fail(in.errorString());

@@ -14,6 +14,8 @@
 #include <exception>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -32,6 +34,24 @@ struct EasyDeleter {
 struct ListDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
+
+// The library's own folder of hashed system CAs, when it has one that exists;
+// null keeps its bundle file.
+const char *systemCaFolder()
+{
+    static const QByteArray folder = [] {
+        QByteArray path;
+        if (CURL *probe = curl_easy_init()) {
+            char *builtIn = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &builtIn) == CURLE_OK && builtIn)
+                path = builtIn;
+            curl_easy_cleanup(probe);
+        }
+        struct stat info {};
+        return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? path : QByteArray();
+    }();
+    return folder.isEmpty() ? nullptr : folder.constData();
+}
 
 bool startsWithNoCase(const QByteArray &line, const char *prefix)
 {
@@ -254,6 +274,13 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system's CAs are looked up in their hashed folder as a chain needs
+    // them; decoding the whole bundle would cost tens of milliseconds per
+    // connection, and each dialog makes a new one.
+    if (const char *folder = systemCaFolder()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, folder);
+    }
     // The extra CA is added to the store per connection; a cached store would miss it.
     curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &Transfer::onSslContext);

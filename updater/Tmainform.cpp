@@ -47,9 +47,6 @@ TMainForm::TMainForm(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("MainForm"));
-    resize(406, 89);
-    setFont(QFont(QStringLiteral("Tahoma")));
 
     const QString exeFolder = platform::extractFilePath(Application::instance()->exeName());
     appDir = platform::includeTrailingPathDelimiter(platform::expandFileName(exeFolder));
@@ -73,6 +70,17 @@ TMainForm::TMainForm(QWidget *parent)
 
     // A latest version file from an earlier run must not pass for this run's.
     platform::deleteFile(appDir + SFN::NewVersionIni);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    if (!formSettingsMade) {
+        formSettingsMade = true;
+        setWindowTitle(QStringLiteral("MainForm"));
+        resize(406, 89);
+        setFont(QFont(QStringLiteral("Tahoma")));
+    }
+    QWidget::showEvent(event);
 }
 
 TMainForm::~TMainForm()

@@ -90,6 +90,10 @@ public:
     void SetDownloadTimeouts(int connectMs, int readMs);
 
 protected:
+    // The form's settings are made when it is first shown: the run never
+    // shows it, and a font set earlier would have Qt load the font database.
+    void showEvent(QShowEvent *event) override;
+
     // One log line for a successor check that failed.
     void logCheckFailure(const QString &url, const QString &message);
 
@@ -105,6 +109,7 @@ protected:
     std::unique_ptr<platform::IniFile> msgIni;
     QString edition;
 
+    bool formSettingsMade = false;
     int downloadConnectTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
     int downloadReadTimeoutMs = platform::HttpClient::DefaultTimeoutMs;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,12 @@ QStringList namesIn(const QString &folder)
     return names;
 }
 
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
 } // namespace
 
 class TestFileOps : public QObject
@@ -61,6 +68,8 @@ private Q_SLOTS:
     void readOnlyFileOfAnotherUser();
     void writeIntoFolderOrMissingFolder();
     void copyReplacing();
+    void copyReplacesWholeFile_data();
+    void copyReplacesWholeFile();
     void copyOnFullDisk();
 };
 
@@ -251,6 +260,34 @@ void TestFileOps::copyReplacing()
     QCOMPARE(readFile(target), Longer);
     // The run copy is a program like its source.
     QCOMPARE(modeOf(target), 0755);
+    QCOMPARE(namesIn(dir.path()).size(), 2);
+}
+
+void TestFileOps::copyReplacesWholeFile_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("launcher-sized program over a longer older copy") << qsizetype(5 * 1024 * 1024 + 4) << true;
+    QTest::newRow("new target") << qsizetype(64 * 1024) << false;
+    QTest::newRow("empty file") << qsizetype(0) << true;
+}
+
+void TestFileOps::copyReplacesWholeFile()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString target = dir.filePath(QStringLiteral("halvern_org.exe"));
+    const QByteArray bytes = randomBytes(size);
+    writeFile(source, bytes);
+    if (targetExists)
+        writeFile(target, QByteArray(10 * 1024 * 1024, 'o'));
+
+    QString error;
+    QVERIFY2(platform::copyFileReplacing(source, target, &error), qPrintable(error));
+    QCOMPARE(readFile(target), bytes);
     QCOMPARE(namesIn(dir.path()).size(), 2);
 }
 

@@ -2,13 +2,19 @@
 #include <tests/support/RawServer.h>
 #include <tests/support/TestCa.h>
 #include <tests/support/TestServer.h>
+#include <tests/support/TestSupport.h>
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <unistd.h>
 
 using platform::EHttpError;
 using platform::HttpClient;
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void tls_data();
     void tls();
     void caFileFromEnvironment();
+    void systemCasTrusted();
     void certificateForAnotherHostRefused();
     void cancelFromProgressHandler();
     void brokenTransfers_data();
@@ -293,6 +300,77 @@ void TestHttpClient::caFileFromEnvironment()
     QCOMPARE(client.caFile(), m_ca->caFile());
     client.get(server.url(QStringLiteral("/file.bin")), out);
     QCOMPARE(out.data(), QByteArray(10, 'e'));
+}
+
+namespace {
+// Debian keeps the system's CAs in one folder: the bundle file and a link per
+// CA named by its subject hash.
+const QString SystemCaFolder = QStringLiteral("/etc/ssl/certs");
+const char *const SystemStoreUrlVariable = "TST_HTTPCLIENT_SYSTEM_STORE_URL";
+
+// A system CA folder that holds only `caFile`, laid out as Debian lays it.
+bool writeSystemCaFolder(const QString &caFile, const QString &folder)
+{
+    const QByteArray pem = testsupport::readFile(caFile);
+    BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    X509 *cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    const unsigned long hash = cert ? X509_subject_name_hash(cert) : 0;
+    X509_free(cert);
+    BIO_free(bio);
+    if (!cert)
+        return false;
+    testsupport::writeFile(folder + QStringLiteral("/ca-certificates.crt"), pem);
+    testsupport::writeFile(folder + QStringLiteral("/%1.0").arg(hash, 8, 16, QLatin1Char('0')), pem);
+    return true;
+}
+} // namespace
+
+void TestHttpClient::systemCasTrusted()
+{
+    // Inside the run below: the system folder holds the test CA, and no
+    // extra CA is named.
+    const QString innerUrl = qEnvironmentVariable(SystemStoreUrlVariable);
+    if (!innerUrl.isEmpty()) {
+        HttpClient client;
+        QVERIFY(client.caFile().isEmpty());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        try {
+            client.get(innerUrl, out);
+        } catch (const EHttpError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+        QCOMPARE(out.data(), QByteArray(10, 'y'));
+        return;
+    }
+
+    if (::geteuid() != 0)
+        QSKIP("needs root to lay a system CA folder over the real one in a mount namespace of its own");
+    const QString folder = m_dir.filePath(QStringLiteral("system-cas"));
+    QVERIFY(writeSystemCaFolder(m_ca->caFile(), folder));
+    TestServer server(*m_ca);
+    server.serve("/file.bin", QByteArray(10, 'y'));
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    // This test again, alone, in a mount namespace where the system folder is ours.
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("NIMBREL_CA_FILE"));
+    env.insert(QString::fromLatin1(SystemStoreUrlVariable), server.url(QStringLiteral("/file.bin")));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                            QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; exec \"$3\" systemCasTrusted"),
+                                            QStringLiteral("sh"), folder, SystemCaFolder, QCoreApplication::applicationFilePath()});
+    QVERIFY2(inner.waitForFinished(60000), "the run in its own mount namespace did not end");
+    const QByteArray output = inner.readAll();
+    const bool noNamespace = inner.error() == QProcess::FailedToStart || output.startsWith("unshare:")
+        || (inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 77);
+    if (noNamespace)
+        QSKIP(qPrintable(QStringLiteral("no mount namespace of its own here: ") + QString::fromLocal8Bit(output.trimmed())));
+    QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestHttpClient::systemCasTrusted()"), output.constData());
 }
 
 void TestHttpClient::certificateForAnotherHostRefused()

@@ -469,6 +469,13 @@ void TestProcesses::startedProgramInheritsNothing()
     const auto sigBlk = std::find_if(status.begin(), status.end(), [](const QByteArray &l) { return l.startsWith("SigBlk:"); });
     QVERIFY(sigBlk != status.end());
     QCOMPARE(sigBlk->mid(7).trimmed().toULongLong(nullptr, 16), 0ull);
+    if (detached) {
+        // Handed to init in a session of its own: no zombie of it ever waits on us.
+        const QList<QByteArray> stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid)).split(')').last().split(' ');
+        QVERIFY(stat.size() > 4);
+        QVERIFY(stat.at(2).toLongLong() != ::getpid()); // parent
+        QVERIFY(stat.at(4).toLongLong() != ::getsid(0)); // session
+    }
     QVERIFY(terminateProcess(pid));
 }
 

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void constructorPreparesFolderAndLog();
+    void formSettingsMadeOnFirstShow();
     void destructorDeletesNoticeFile_data();
     void destructorDeletesNoticeFile();
     void downloadTo_data();
@@ -165,6 +166,25 @@ void TestTMainForm::constructorPreparesFolderAndLog()
     QVERIFY(!form.isVisible());
     auto log = CCommonLog::getInstance();
     QCOMPARE(log->getDir() + log->getFileName(), inst.appDir() + QStringLiteral("nimbrel_errorlog.txt"));
+}
+
+void TestTMainForm::formSettingsMadeOnFirstShow()
+{
+    Installation inst;
+    QVERIFY(inst.isValid());
+    platform::Application::instance()->setExeName(inst.appDir() + QStringLiteral("nimbrel.exe"));
+
+    TMainForm form;
+    // The run never shows it: no font of its own yet, which would load the font database.
+    QVERIFY(!form.testAttribute(Qt::WA_SetFont));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("MainForm"));
+    QCOMPARE(form.size(), QSize(406, 89));
+    QCOMPARE(form.font().family(), QStringLiteral("Tahoma"));
+    form.hide();
+    form.show();
+    QCOMPARE(form.size(), QSize(406, 89));
 }
 
 void TestTMainForm::destructorDeletesNoticeFile_data()
