@@ -4,6 +4,7 @@
 #include "Clevelattritem.h"
 #include "Cstructformatmanager.h"
 #include "Ctreenodeitem.h"
+#include "Multipuledit.h"
 #include "Palette.h"
 #include "Quilletconsts.h"
 #include "Radiobox.h"
@@ -538,7 +539,8 @@ void TRadioSelect::ClickEvent(QObject *sender)
     QWidget *owner = parentWidget();
     if (owner && owner->parentWidget() && owner->parentWidget()->isVisible()) {
         setFocus();
-        if (box && box->level == m_formatManager->getLevelCount() - 1) {
+        const int lastLevel = m_formatManager->getLevelCount() - 1;
+        if (box && box->level == lastLevel) {
             inputMode = 0;
             // The pick is a direct-input choice: its selection enabled its edit.
             if (box->itemIndex >= 0 && box->inputIndex == box->itemIndex) {
@@ -546,9 +548,31 @@ void TRadioSelect::ClickEvent(QObject *sender)
                 inputIndex = box->itemIndex;
                 box->SetFocusEdit();
             }
+        } else if (box && box->level >= 0 && box->level < lastLevel) {
+            followLastLevel();
         }
     }
     Q_EMIT clicked();
+}
+
+void TRadioSelect::followLastLevel()
+{
+    // The cascade gave the last level a new choice, possibly at the same
+    // position: a direct-input state of the former choice must not outlive it.
+    inputMode = 0;
+    inputIndex = -1;
+    inputVal.clear();
+    const CRadioBoxUnit *unit = levelAt(m_formatManager->getLevelCount() - 1);
+    TRadioBox *last = unit ? unit->radioBox.data() : nullptr;
+    if (!last || last->itemIndex < 0 || last->inputIndex != last->itemIndex)
+        return;
+    bool found = false;
+    const ST_RadioBtnInf item = last->getItem(last->itemIndex, found);
+    if (!found || !item.inputValEdit)
+        return;
+    inputMode = 1;
+    inputIndex = last->itemIndex;
+    inputVal = item.inputValEdit->text();
 }
 
 void TRadioSelect::ChangedEvent(QObject *sender)

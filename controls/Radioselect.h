@@ -276,6 +276,9 @@ private:
     QTreeWidgetItem *fillLevel(TRadioBox *box, QTreeWidgetItem *parent, bool topLevel, int position,
                                bool showFrame);
     void emptyLevel(TRadioBox *box);
+    // After a cascade: inputMode, inputIndex and inputVal describe the last
+    // level's new choice.
+    void followLastLevel();
     void relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay);
     void focusChanged(QWidget *old, QWidget *now);
 
