@@ -248,6 +248,7 @@ void TRadioSelect::clear()
         delete unit;
     }
     m_levelCursor = 0;
+    m_levelsFromText = false;
 }
 
 CRadioBoxUnit *TRadioSelect::createRadioBox(int level)
@@ -272,9 +273,13 @@ void TRadioSelect::setItems(const QStringList &value)
 
 void TRadioSelect::Loaded()
 {
+    m_loading = false;
     m_items = platform::stringsFromText(m_items);
     if (!m_items.isEmpty()) {
-        setInitRadioBoxObjects();
+        // Levels the writer built from this very text stand as they are: a
+        // second build would only repeat it (and any syntax error box).
+        if (m_items != m_builtItems)
+            setInitRadioBoxObjects();
     } else if (CRadioBoxUnit *first = levelAt(0); first && first->radioBox) {
         first->radioBox->resize(m_boxWidth, m_boxHeight);
     }
@@ -284,6 +289,8 @@ void TRadioSelect::Loaded()
 bool TRadioSelect::setInitRadioBoxObjects()
 {
     clear();
+    m_builtItems = m_items;
+    ++m_builds;
     if (!m_formatManager->readFormat(m_items))
         return false;
     const int levelCount = m_formatManager->getLevelCount();
@@ -305,6 +312,7 @@ bool TRadioSelect::setInitRadioBoxObjects()
         if (i == levelCount - 1)
             box->setLevelTermination(true);
     }
+    m_levelsFromText = levelCount > 0;
     setLevelItems();
     return true;
 }
@@ -512,6 +520,13 @@ QStringList TRadioSelect::createInputStyleList(QTreeWidgetItem *parent) const
 
 void TRadioSelect::ClickEvent(QObject *sender)
 {
+    if (m_loading) {
+        // A pick ends the loading; a level it rebuilds was not picked in.
+        const int builds = m_builds;
+        Loaded();
+        if (builds != m_builds)
+            return;
+    }
     setFontSize(m_font.size);
     setFontColor(m_font.color);
     setFontName(m_font.name);
@@ -676,9 +691,14 @@ void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
     });
 }
 
+QList<CRadioBoxUnit *> TRadioSelect::relayLevels() const
+{
+    return m_loading && m_levelsFromText ? QList<CRadioBoxUnit *>() : m_levels;
+}
+
 void TRadioSelect::relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay)
 {
-    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+    for (CRadioBoxUnit *unit : relayLevels()) {
         if (unit->radioBox && unit->captionLabel)
             relay(unit->radioBox, unit->captionLabel);
     }
@@ -744,7 +764,7 @@ void TRadioSelect::setFontStrikeOut(bool on)
 void TRadioSelect::setVSpace(int space)
 {
     m_vSpace = space;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setVSpace(space);
     setRadioSelectObjects();
@@ -753,7 +773,7 @@ void TRadioSelect::setVSpace(int space)
 void TRadioSelect::setHSpace(int space)
 {
     m_hSpace = space;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setHSpace(space);
     setRadioSelectObjects();
@@ -762,7 +782,7 @@ void TRadioSelect::setHSpace(int space)
 void TRadioSelect::setInterval(int interval)
 {
     m_interval = interval;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setInterval(interval);
     setRadioSelectObjects();
@@ -771,7 +791,7 @@ void TRadioSelect::setInterval(int interval)
 void TRadioSelect::setSelectFontColor(const QColor &color)
 {
     m_selectFontColor = color;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setSelectFontColor(color);
 }
@@ -822,6 +842,14 @@ void TRadioSelect::setTabStop(bool on)
 {
     m_tabStop = on;
     setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TRadioSelect::event(QEvent *event)
+{
+    // A form has set every property before its controls are first polished.
+    if (event->type() == QEvent::Polish && m_loading)
+        Loaded();
+    return QFrame::event(event);
 }
 
 void TRadioSelect::paintEvent(QPaintEvent *event)
