@@ -118,6 +118,14 @@ void setOwnFont(QLabel *label, const std::function<void(QFont &)> &change)
     label->setFont(font);
 }
 
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette colours = label->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::WindowText, color);
+    label->setPalette(colours);
+}
+
 } // namespace
 
 SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirectionType direction, int capMargin,
@@ -356,7 +364,7 @@ QTreeWidgetItem *TRadioSelect::fillLevel(TRadioBox *box, QTreeWidgetItem *parent
     if (hidden)
         box->hide();
     box->itemList().clear();
-    box->setItems(m_captionList);
+    box->resetItems(m_captionList);
     if (!m_designing) {
         box->setItemIndex(position);
         if (showFrame)
@@ -527,16 +535,7 @@ void TRadioSelect::ClickEvent(QObject *sender)
         if (builds != m_builds)
             return;
     }
-    setFontSize(m_font.size);
-    setFontColor(m_font.color);
-    setFontName(m_font.name);
-    setFontBold(m_font.bold);
-    setFontItalic(m_font.italic);
-    setFontUnderline(m_font.underline);
-    setFontStrikeOut(m_font.strikeOut);
-    setVSpace(m_vSpace);
-    setHSpace(m_hSpace);
-    setInterval(m_interval);
+    reapplySettings();
 
     auto *box = qobject_cast<TRadioBox *>(sender);
     if (box) {
@@ -691,6 +690,51 @@ void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
     });
 }
 
+void TRadioSelect::reapplySettings()
+{
+    // What the ten writers would relay, given only where a level differs
+    // (levels made since the last writer ran): the rest would be set to what
+    // it holds and laid out to where it stands.
+    const QColor color = m_font.color;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        TRadioBox *box = unit->radioBox;
+        QLabel *label = unit->captionLabel;
+        if (!box || !label)
+            continue;
+        const QFont labelFont = label->font();
+        const bool ownFont = label->testAttribute(Qt::WA_SetFont) && labelFont.resolveMask() == QFont::AllPropertiesResolved;
+        if (m_font.size > 0 && (!ownFont || labelFont.pointSize() != m_font.size))
+            setOwnFont(label, [size = m_font.size](QFont &font) { font.setPointSize(size); });
+        if (box->fontSize() != m_font.size)
+            box->setFontSize(m_font.size);
+        const QPalette &labelColours = label->palette();
+        if (!label->testAttribute(Qt::WA_SetPalette) || labelColours.color(QPalette::Active, QPalette::WindowText) != color
+            || labelColours.color(QPalette::Inactive, QPalette::WindowText) != color)
+            setLabelColor(label, color);
+        if (box->fontColor() != color)
+            box->setFontColor(color);
+        if (!ownFont || label->font().family() != m_font.name)
+            setOwnFont(label, [name = m_font.name](QFont &font) { font.setFamily(name); });
+        if (box->fontName() != m_font.name)
+            box->setFontName(m_font.name);
+        if (box->fontBold() != m_font.bold)
+            box->setFontBold(m_font.bold);
+        if (box->fontItalic() != m_font.italic)
+            box->setFontItalic(m_font.italic);
+        if (box->fontUnderline() != m_font.underline)
+            box->setFontUnderline(m_font.underline);
+        if (box->fontStrikeOut() != m_font.strikeOut)
+            box->setFontStrikeOut(m_font.strikeOut);
+        if (box->vSpace() != m_vSpace)
+            box->setVSpace(m_vSpace);
+        if (box->hSpace() != m_hSpace)
+            box->setHSpace(m_hSpace);
+        if (box->interval() != m_interval)
+            box->setInterval(m_interval);
+    }
+    setFontAttribute();
+}
+
 QList<CRadioBoxUnit *> TRadioSelect::relayLevels() const
 {
     return m_loading && m_levelsFromText ? QList<CRadioBoxUnit *>() : m_levels;
@@ -720,10 +764,7 @@ void TRadioSelect::setFontColor(const QColor &color)
 {
     m_font.color = color;
     relayFont([color](TRadioBox *box, QLabel *label) {
-        QPalette colours = label->palette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive})
-            colours.setColor(group, QPalette::WindowText, color);
-        label->setPalette(colours);
+        setLabelColor(label, color);
         box->setFontColor(color);
     });
 }

@@ -290,6 +290,8 @@ private:
     // level's new choice.
     void followLastLevel();
     void relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay);
+    // A pick's re-application of the first ten writers' values.
+    void reapplySettings();
     // The levels the relaying writers reach now.
     QList<CRadioBoxUnit *> relayLevels() const;
     void focusChanged(QWidget *old, QWidget *now);
