@@ -543,6 +543,8 @@ void TRadioSelect::ClickEvent(QObject *sender)
         setLevelItems(box);
     }
     setRadioSelectObjects();
+    if (box)
+        invalidateLevelsBelow(box->level);
     setTabStop(true);
     makeItemIndex();
     for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
@@ -567,6 +569,34 @@ void TRadioSelect::ClickEvent(QObject *sender)
         }
     }
     Q_EMIT clicked();
+}
+
+void TRadioSelect::invalidateLevelsBelow(int level)
+{
+    // The refilled levels were hidden and shown again, and each of their
+    // choices asks for its own repaint; marked dirty as one area first, they
+    // are repainted with it, instead of one by one at a cost that grows with
+    // every choice already listed.
+    QRect area;
+    for (int i = level + 1; i < getCount(); ++i) {
+        const CRadioBoxUnit *unit = m_levels.at(i);
+        if (unit->radioBox && unit->radioBox->isVisible())
+            area |= unit->radioBox->geometry();
+        if (unit->captionLabel && unit->captionLabel->isVisible())
+            area |= unit->captionLabel->geometry();
+    }
+    if (area.isEmpty() || !isVisible())
+        return;
+    if (!m_repaintArea) {
+        m_repaintArea = new QWidget(this);
+        m_repaintArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_repaintArea->setFocusPolicy(Qt::NoFocus);
+        m_repaintArea->hide();
+    }
+    // Hiding a shown child marks its area as needing a repaint.
+    m_repaintArea->setGeometry(area);
+    m_repaintArea->show();
+    m_repaintArea->hide();
 }
 
 void TRadioSelect::followLastLevel()

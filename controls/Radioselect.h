@@ -289,6 +289,8 @@ private:
     // After a cascade: inputMode, inputIndex and inputVal describe the last
     // level's new choice.
     void followLastLevel();
+    // Marks the levels below `level` for repainting as one area.
+    void invalidateLevelsBelow(int level);
     void relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay);
     // A pick's re-application of the first ten writers' values.
     void reapplySettings();
@@ -325,6 +327,7 @@ private:
     bool m_levelsFromText = false;
     QStringList m_builtItems;
     int m_builds = 0;
+    QWidget *m_repaintArea = nullptr;
 };
 
 } // namespace Quillet
