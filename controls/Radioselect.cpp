@@ -358,9 +358,10 @@ QTreeWidgetItem *TRadioSelect::fillLevel(TRadioBox *box, QTreeWidgetItem *parent
         emptyLevel(box);
         return nullptr;
     }
-    // Rebuilt out of sight, so that the new choices are drawn once when it
-    // shows again, not region by region while they are made and coloured.
-    const bool hidden = box->isVisible();
+    // The cascade marked the level's area for one repaint, so its choices are
+    // changed in place and drawn once. A level holding the keyboard focus is
+    // rebuilt out of sight, which moves the focus off the choices it replaces.
+    const bool hidden = box->isVisible() && box->isAncestorOf(QApplication::focusWidget());
     if (hidden)
         box->hide();
     box->itemList().clear();
@@ -424,6 +425,7 @@ void TRadioSelect::setLevelItems(TRadioBox *clicked)
             break;
     }
 
+    invalidateLevelsBelow(clicked->level);
     for (int j = below; j < levelCount; ++j) {
         m_captionList.clear();
         CRadioBoxUnit *unit = getItem(j);
@@ -573,10 +575,10 @@ void TRadioSelect::ClickEvent(QObject *sender)
 
 void TRadioSelect::invalidateLevelsBelow(int level)
 {
-    // The refilled levels were hidden and shown again, and each of their
-    // choices asks for its own repaint; marked dirty as one area first, they
-    // are repainted with it, instead of one by one at a cost that grows with
-    // every choice already listed.
+    // Each choice of a refilled level asks for its own repaint as it changes;
+    // with the whole area marked first, those requests fall inside it and
+    // cost nothing, instead of each being listed and painted one by one at a
+    // cost that grows with every choice already listed.
     QRect area;
     for (int i = level + 1; i < getCount(); ++i) {
         const CRadioBoxUnit *unit = m_levels.at(i);
