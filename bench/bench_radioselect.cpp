@@ -1,7 +1,9 @@
-// A pick in level 0 of a three-level selector whose levels hold 50 choices
-// each: the whole response per click, from the mouse release until the event
-// loop is idle again (levels below refilled, settings re-applied, laid out,
-// the replaced choices deleted, everything painted). Goal: under 16 ms.
+// A pick in level 0 of a three-level selector, with 50 and with 500 choices
+// on every level: a real mouse click on a level-0 choice, timed until the
+// click's whole response is done (levels below refilled, settings re-applied,
+// laid out, replaced controls deleted, the window painted). Prints the median
+// of many clicks per size and how the time grows from 50 to 500 choices, as
+// BENCH rows. Runs without arguments; an argument scales the number of clicks.
 
 #include "controls/Cradioboxunit.h"
 #include "controls/Radiobox.h"
@@ -11,34 +13,116 @@
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int CHOICES = 50;
+// Level-1 position every pick keeps, and the level-2 position under it.
+constexpr int KEPT1 = 7;
+constexpr int KEPT2 = 9;
 
-QStringList structureText()
+// `choices` top nodes, each with `choices` children, of which the one at
+// KEPT1 has `choices` children: whichever top node is picked, all three
+// levels show `choices` choices.
+QStringList structureText(int choices)
 {
     QStringList text{QStringLiteral("<attr>"), QStringLiteral("<lv0 bcpt=\"区分\" bos=0>"),
                      QStringLiteral("<lv1 bcpt=\"種類\" bos=0>"), QStringLiteral("<lv2 bcpt=\"寸法\" bos=0>"),
                      QStringLiteral("</attr>")};
-    for (int a = 0; a < CHOICES; ++a) {
+    for (int a = 0; a < choices; ++a) {
         text << QStringLiteral("<rg0 cap=\"区分 %1\">").arg(a);
-        for (int b = 0; b < CHOICES; ++b) {
+        for (int b = 0; b < choices; ++b) {
             text << QStringLiteral("<rg1 cap=\"種類 %1-%2\">").arg(a).arg(b);
-            for (int c = 0; c < CHOICES; ++c)
-                text << QStringLiteral("<rg2 cap=\"寸法 %1\">").arg(c) << QStringLiteral("<val a=%1/>").arg(c)
-                     << QStringLiteral("</rg2>");
+            if (b == KEPT1) {
+                for (int c = 0; c < choices; ++c)
+                    text << QStringLiteral("<rg2 cap=\"寸法 %1\">").arg(c) << QStringLiteral("<val a=%1/>").arg(c)
+                         << QStringLiteral("</rg2>");
+            }
             text << QStringLiteral("</rg1>");
         }
         text << QStringLiteral("</rg0>");
     }
     return text;
+}
+
+struct Result {
+    double medianMs = 0;
+    double worstMs = 0;
+    bool ok = false;
+};
+
+// Everything a click leaves for the event loop, done now: posted events,
+// deferred deletions and the painting of what became dirty.
+void finishResponse(QWidget &window)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &paint);
+}
+
+Result measure(int choices, int clicks)
+{
+    QWidget window;
+    auto *host = new QWidget(&window);
+    auto *select = new Quillet::TRadioSelect(host);
+    QElapsedTimer timer;
+    timer.start();
+    select->setItems(structureText(choices));
+    const double buildMs = timer.nsecsElapsed() / 1e6;
+    window.resize(select->size() + QSize(20, 20));
+    host->resize(window.size());
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was not exposed; clicks still count\n");
+    select->setItemIndex(QStringLiteral("0,%1,%2").arg(KEPT1).arg(KEPT2));
+    QTest::qWait(20);
+
+    Quillet::TRadioBox *level0 = select->getItem(0)->radioBox;
+    std::vector<double> times;
+    times.reserve(clicks);
+    int picked = 0;
+    for (int i = 1; i <= clicks; ++i) {
+        // Spread over the whole level: a different top node each time.
+        picked = (i * 7919) % choices;
+        if (picked == level0->itemIndex)
+            picked = (picked + 1) % choices;
+        bool found = false;
+        QRadioButton *button = level0->getItem(picked, found).radioBtn;
+        if (!found)
+            return {};
+        timer.restart();
+        QTest::mouseClick(button, Qt::LeftButton);
+        finishResponse(window);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        // Settle outside the timed part.
+        QCoreApplication::processEvents();
+    }
+
+    Result result;
+    const QString expected = QStringLiteral("%1,%2,%3").arg(picked).arg(KEPT1).arg(KEPT2);
+    if (select->itemIndexText != expected) {
+        std::fprintf(stderr, "3x%d: unexpected selection %s, expected %s\n", choices, qPrintable(select->itemIndexText),
+                     qPrintable(expected));
+        return result;
+    }
+    std::sort(times.begin(), times.end());
+    result.medianMs = times[times.size() / 2];
+    result.worstMs = times.back();
+    result.ok = true;
+    std::printf("selector 3 levels x %d choices: built in %.0f ms; %d clicks on level 0, median %.2f ms, worst %.2f ms\n",
+                choices, buildMs, clicks, result.medianMs, result.worstMs);
+    return result;
+}
+
+void row(const char *name, double figure, const char *unit, const char *goalText, double goal)
+{
+    const double ratio = figure / goal;
+    std::printf("BENCH %s | %.2f%s | goal %s | ratio %.2f | %s\n", name, figure, unit, goalText, ratio,
+                ratio <= 1.0 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -48,61 +132,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3 * CHOICES;
+    const double scale = argc > 1 ? std::max(0.05, atof(argv[1])) : 1.0;
 
-    QWidget window;
-    auto *host = new QWidget(&window);
-    auto *select = new Quillet::TRadioSelect(host);
-    QElapsedTimer timer;
-    timer.start();
-    select->setItems(structureText());
-    const double buildMs = timer.nsecsElapsed() / 1e6;
-    window.resize(select->size() + QSize(20, 20));
-    host->resize(window.size());
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        std::fprintf(stderr, "the window did not become active; clicks still count\n");
-
-    Quillet::TRadioBox *level0 = select->getItem(0)->radioBox;
-    // A lower position that exists under every parent, so each pick refills
-    // both levels below with 50 choices.
-    select->setItemIndex(QStringLiteral("0,7,9"));
-
-    // Each click runs from the event loop; the next one starts once the loop
-    // has handled everything the click left behind.
-    std::vector<double> clicks;
-    int done = 0;
-    std::function<void()> step = [&] {
-        if (done > 0)
-            clicks.push_back(timer.nsecsElapsed() / 1e6);
-        if (done == rounds) {
-            app.quit();
-            return;
-        }
-        ++done;
-        bool found = false;
-        QRadioButton *button = level0->getItem(done % CHOICES, found).radioBtn;
-        timer.restart();
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTimer::singleShot(0, step);
-    };
-    QTimer::singleShot(0, step);
-    app.exec();
-
-    if (select->itemIndexText != QStringLiteral("%1,7,9").arg(rounds % CHOICES)) {
-        std::fprintf(stderr, "unexpected selection %s\n", qPrintable(select->itemIndexText));
+    const Result small = measure(50, std::max(5, int(200 * scale)));
+    const Result large = measure(500, std::max(5, int(40 * scale)));
+    if (!small.ok || !large.ok)
         return 1;
-    }
-    std::sort(clicks.begin(), clicks.end());
-    double sum = 0;
-    for (double ms : clicks)
-        sum += ms;
-    std::printf("selector with 3 levels of %d choices (%d nodes), built in %.1f ms\n", CHOICES,
-                CHOICES + CHOICES * CHOICES + CHOICES * CHOICES * CHOICES, buildMs);
-    std::printf("click on level 0 until the event loop is idle, %d clicks: mean %.2f ms, median %.2f ms, "
-                "worst %.2f ms; goal under 16 ms\n",
-                rounds, sum / clicks.size(), clicks[clicks.size() / 2], clicks.back());
-    std::printf("widgets left in the selector: %lld\n", qlonglong(select->findChildren<QWidget *>().size()));
+    std::fflush(stdout);
+    row("selector click 3x50", small.medianMs, " ms", "< 8 ms", 8.0);
+    row("selector click 3x500", large.medianMs, " ms", "< 60 ms", 60.0);
+    row("selector click growth 3x500/3x50", large.medianMs / small.medianMs, "x", "<= 10x (linear)", 10.0);
     return 0;
 }

@@ -22,9 +22,19 @@ namespace {
 const char TAG_PROPERTY[] = "tag";
 const QChar LIST_SEPARATOR = QLatin1Char(',');
 
+// The choice index the box's own button and caption controls hold as a
+// member: read on every selection and layout, where a property lookup by
+// name would cost more than the rest of the step.
+struct ChoiceTag {
+    int tag = -1;
+};
+
 void setTag(QObject *control, int index)
 {
-    control->setProperty(TAG_PROPERTY, index);
+    if (auto *own = dynamic_cast<ChoiceTag *>(control))
+        own->tag = index;
+    else
+        control->setProperty(TAG_PROPERTY, index);
 }
 
 // A control's own enabled flag; a disabled box must not make its choices
@@ -51,7 +61,7 @@ int styleNumber(const QString &text, int memberCount)
 // A choice's radio button. A click checks it the way the box checks it from
 // code, so that both paths run the box's click handling at the same points;
 // clicking the checked button changes nothing and raises nothing.
-class ChoiceRadioButton : public QRadioButton
+class ChoiceRadioButton : public QRadioButton, public ChoiceTag
 {
 public:
     explicit ChoiceRadioButton(TRadioBox *box)
@@ -73,7 +83,7 @@ private:
 };
 
 // A choice's caption: a click selects the choice.
-class CaptionLabel : public QLabel
+class CaptionLabel : public QLabel, public ChoiceTag
 {
 public:
     explicit CaptionLabel(TRadioBox *box)
@@ -81,6 +91,9 @@ public:
         , m_box(box)
     {
     }
+
+    // Back to a fresh caption's state when the box gives it to another choice.
+    void reset() { m_down = false; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
@@ -174,6 +187,8 @@ int TRadioBox::tagOf(const QObject *control)
 {
     if (!control)
         return -1;
+    if (const auto *own = dynamic_cast<const ChoiceTag *>(control))
+        return own->tag;
     bool ok = false;
     const int tag = control->property(TAG_PROPERTY).toInt(&ok);
     return ok ? tag : -1;
@@ -184,21 +199,24 @@ void TRadioBox::clear()
     for (int i = 0; i < getCount(); ++i) {
         bool found = false;
         const ST_RadioBtnInf item = getItem(i, found);
-        if (!found)
-            continue;
-        // Deferred: the owner may rebuild the box from a handler that one of
-        // these controls is still running.
-        const QList<QWidget *> controls{item.radioBtn, item.captionLabel, item.inputValEdit, item.unitLabel};
-        for (QWidget *control : controls) {
-            if (!control)
-                continue;
-            control->disconnect(this);
-            control->hide();
-            setTag(control, -1);
-            control->deleteLater();
-        }
+        if (found)
+            dropControls({item.radioBtn, item.captionLabel, item.inputValEdit, item.unitLabel});
     }
     radioBtnInfs.clear();
+}
+
+void TRadioBox::dropControls(const QList<QWidget *> &controls)
+{
+    // Deferred: the owner may rebuild the box from a handler that one of
+    // these controls is still running.
+    for (QWidget *control : controls) {
+        if (!control)
+            continue;
+        control->disconnect(this);
+        control->hide();
+        setTag(control, -1);
+        control->deleteLater();
+    }
 }
 
 void TRadioBox::addItem(const ST_RadioBtnInf &item)
@@ -216,9 +234,46 @@ void TRadioBox::setItem(int index, const ST_RadioBtnInf &item)
 
 void TRadioBox::setItems(const QStringList &items)
 {
+    buildItems(items, false);
+}
+
+void TRadioBox::resetItems(const QStringList &items)
+{
+    buildItems(items, true);
+}
+
+QList<ST_RadioBtnInf> TRadioBox::takeReusableItems(qsizetype count)
+{
+    // The box's own button and caption of each position that stays; value
+    // edits and unit labels are made anew, as few choices carry them.
+    QList<ST_RadioBtnInf> kept;
+    for (int i = 0; i < getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = getItem(i, found);
+        if (!found)
+            continue;
+        auto *button = dynamic_cast<ChoiceRadioButton *>(item.radioBtn);
+        auto *caption = dynamic_cast<CaptionLabel *>(item.captionLabel);
+        if (i == kept.size() && i < count && button && caption) {
+            kept.append({button, caption, nullptr, nullptr});
+            dropControls({item.inputValEdit, item.unitLabel});
+        } else {
+            dropControls({item.radioBtn, item.captionLabel, item.inputValEdit, item.unitLabel});
+        }
+    }
+    radioBtnInfs.clear();
+    return kept;
+}
+
+void TRadioBox::buildItems(const QStringList &items, bool reuse)
+{
     // A copy first: the box's own caption list may be what is passed in.
     const QStringList captions = items;
-    clear();
+    QList<ST_RadioBtnInf> kept;
+    if (reuse)
+        kept = takeReusableItems(captions.size());
+    else
+        clear();
     m_items.clear();
 
     for (int i = 0; i < captions.size(); ++i) {
@@ -226,21 +281,38 @@ void TRadioBox::setItems(const QStringList &items)
         m_items.append(captions.at(i));
 
         ST_RadioBtnInf item;
-        auto *button = new ChoiceRadioButton(this);
-        button->setCursor(Qt::PointingHandCursor);
-        button->resize(RADIO_BUTTON_SIZE, RADIO_BUTTON_SIZE);
-        setTag(button, i);
-        button->setFocusPolicy(Qt::ClickFocus);
-        button->setEnabled(!unavailable);
-        button->hide();
-        item.radioBtn = button;
+        QRadioButton *button = nullptr;
+        CaptionLabel *caption = nullptr;
+        if (i < kept.size()) {
+            // As a new one would be: unchecked, out of the tab order, the
+            // colour of the box.
+            button = kept.at(i).radioBtn;
+            button->setChecked(false);
+            button->setFocusPolicy(Qt::ClickFocus);
+            button->setEnabled(!unavailable);
+            caption = static_cast<CaptionLabel *>(kept.at(i).captionLabel);
+            caption->reset();
+            if (caption->testAttribute(Qt::WA_SetPalette))
+                caption->setPalette(QPalette());
+            setLabelText(caption, m_items.at(i));
+            caption->setEnabled(!unavailable);
+        } else {
+            button = new ChoiceRadioButton(this);
+            button->setCursor(Qt::PointingHandCursor);
+            button->resize(RADIO_BUTTON_SIZE, RADIO_BUTTON_SIZE);
+            setTag(button, i);
+            button->setFocusPolicy(Qt::ClickFocus);
+            button->setEnabled(!unavailable);
+            button->hide();
 
-        auto *caption = new CaptionLabel(this);
-        setLabelText(caption, m_items.at(i));
-        caption->setCursor(Qt::PointingHandCursor);
-        setTag(caption, i);
-        caption->setEnabled(!unavailable);
-        caption->hide();
+            caption = new CaptionLabel(this);
+            setLabelText(caption, m_items.at(i));
+            caption->setCursor(Qt::PointingHandCursor);
+            setTag(caption, i);
+            caption->setEnabled(!unavailable);
+            caption->hide();
+        }
+        item.radioBtn = button;
         item.captionLabel = caption;
         m_focusFrame->resize(m_focusFrame->width(), caption->height() + 2);
 

@@ -52,6 +52,10 @@ public:
 
     // Building and access.
     void setItems(const QStringList &items);
+    // The same choices as setItems builds, but the buttons and captions of
+    // positions that stay are kept and set again rather than made anew: for
+    // an owner that refills the box on every pick.
+    void resetItems(const QStringList &items);
     QStringList items() const { return m_items; }
     // The caption list itself; the selector empties it before it rebuilds.
     QStringList &itemList() { return m_items; }
@@ -173,6 +177,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void buildItems(const QStringList &items, bool reuse);
+    // Empties the list, keeping the box's own button and caption of the
+    // first `count` positions (returned in order) and dropping the rest.
+    QList<ST_RadioBtnInf> takeReusableItems(qsizetype count);
+    void dropControls(const QList<QWidget *> &controls);
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 

@@ -4,6 +4,7 @@
 #include "Clevelattritem.h"
 #include "Cstructformatmanager.h"
 #include "Ctreenodeitem.h"
+#include "Multipuledit.h"
 #include "Palette.h"
 #include "Quilletconsts.h"
 #include "Radiobox.h"
@@ -115,6 +116,14 @@ void setOwnFont(QLabel *label, const std::function<void(QFont &)> &change)
     change(font);
     font.setResolveMask(QFont::AllPropertiesResolved);
     label->setFont(font);
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
+    QPalette colours = label->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        colours.setColor(group, QPalette::WindowText, color);
+    label->setPalette(colours);
 }
 
 } // namespace
@@ -247,6 +256,7 @@ void TRadioSelect::clear()
         delete unit;
     }
     m_levelCursor = 0;
+    m_levelsFromText = false;
 }
 
 CRadioBoxUnit *TRadioSelect::createRadioBox(int level)
@@ -271,9 +281,13 @@ void TRadioSelect::setItems(const QStringList &value)
 
 void TRadioSelect::Loaded()
 {
+    m_loading = false;
     m_items = platform::stringsFromText(m_items);
     if (!m_items.isEmpty()) {
-        setInitRadioBoxObjects();
+        // Levels the writer built from this very text stand as they are: a
+        // second build would only repeat it (and any syntax error box).
+        if (m_items != m_builtItems)
+            setInitRadioBoxObjects();
     } else if (CRadioBoxUnit *first = levelAt(0); first && first->radioBox) {
         first->radioBox->resize(m_boxWidth, m_boxHeight);
     }
@@ -283,6 +297,8 @@ void TRadioSelect::Loaded()
 bool TRadioSelect::setInitRadioBoxObjects()
 {
     clear();
+    m_builtItems = m_items;
+    ++m_builds;
     if (!m_formatManager->readFormat(m_items))
         return false;
     const int levelCount = m_formatManager->getLevelCount();
@@ -304,6 +320,7 @@ bool TRadioSelect::setInitRadioBoxObjects()
         if (i == levelCount - 1)
             box->setLevelTermination(true);
     }
+    m_levelsFromText = levelCount > 0;
     setLevelItems();
     return true;
 }
@@ -341,13 +358,14 @@ QTreeWidgetItem *TRadioSelect::fillLevel(TRadioBox *box, QTreeWidgetItem *parent
         emptyLevel(box);
         return nullptr;
     }
-    // Rebuilt out of sight, so that the new choices are drawn once when it
-    // shows again, not region by region while they are made and coloured.
-    const bool hidden = box->isVisible();
+    // The cascade marked the level's area for one repaint, so its choices are
+    // changed in place and drawn once. A level holding the keyboard focus is
+    // rebuilt out of sight, which moves the focus off the choices it replaces.
+    const bool hidden = box->isVisible() && box->isAncestorOf(QApplication::focusWidget());
     if (hidden)
         box->hide();
     box->itemList().clear();
-    box->setItems(m_captionList);
+    box->resetItems(m_captionList);
     if (!m_designing) {
         box->setItemIndex(position);
         if (showFrame)
@@ -407,6 +425,7 @@ void TRadioSelect::setLevelItems(TRadioBox *clicked)
             break;
     }
 
+    invalidateLevelsBelow(clicked->level);
     for (int j = below; j < levelCount; ++j) {
         m_captionList.clear();
         CRadioBoxUnit *unit = getItem(j);
@@ -511,16 +530,14 @@ QStringList TRadioSelect::createInputStyleList(QTreeWidgetItem *parent) const
 
 void TRadioSelect::ClickEvent(QObject *sender)
 {
-    setFontSize(m_font.size);
-    setFontColor(m_font.color);
-    setFontName(m_font.name);
-    setFontBold(m_font.bold);
-    setFontItalic(m_font.italic);
-    setFontUnderline(m_font.underline);
-    setFontStrikeOut(m_font.strikeOut);
-    setVSpace(m_vSpace);
-    setHSpace(m_hSpace);
-    setInterval(m_interval);
+    if (m_loading) {
+        // A pick ends the loading; a level it rebuilds was not picked in.
+        const int builds = m_builds;
+        Loaded();
+        if (builds != m_builds)
+            return;
+    }
+    reapplySettings();
 
     auto *box = qobject_cast<TRadioBox *>(sender);
     if (box) {
@@ -528,6 +545,8 @@ void TRadioSelect::ClickEvent(QObject *sender)
         setLevelItems(box);
     }
     setRadioSelectObjects();
+    if (box)
+        invalidateLevelsBelow(box->level);
     setTabStop(true);
     makeItemIndex();
     for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
@@ -538,7 +557,8 @@ void TRadioSelect::ClickEvent(QObject *sender)
     QWidget *owner = parentWidget();
     if (owner && owner->parentWidget() && owner->parentWidget()->isVisible()) {
         setFocus();
-        if (box && box->level == m_formatManager->getLevelCount() - 1) {
+        const int lastLevel = m_formatManager->getLevelCount() - 1;
+        if (box && box->level == lastLevel) {
             inputMode = 0;
             // The pick is a direct-input choice: its selection enabled its edit.
             if (box->itemIndex >= 0 && box->inputIndex == box->itemIndex) {
@@ -546,9 +566,59 @@ void TRadioSelect::ClickEvent(QObject *sender)
                 inputIndex = box->itemIndex;
                 box->SetFocusEdit();
             }
+        } else if (box && box->level >= 0 && box->level < lastLevel) {
+            followLastLevel();
         }
     }
     Q_EMIT clicked();
+}
+
+void TRadioSelect::invalidateLevelsBelow(int level)
+{
+    // Each choice of a refilled level asks for its own repaint as it changes;
+    // with the whole area marked first, those requests fall inside it and
+    // cost nothing, instead of each being listed and painted one by one at a
+    // cost that grows with every choice already listed.
+    QRect area;
+    for (int i = level + 1; i < getCount(); ++i) {
+        const CRadioBoxUnit *unit = m_levels.at(i);
+        if (unit->radioBox && unit->radioBox->isVisible())
+            area |= unit->radioBox->geometry();
+        if (unit->captionLabel && unit->captionLabel->isVisible())
+            area |= unit->captionLabel->geometry();
+    }
+    if (area.isEmpty() || !isVisible())
+        return;
+    if (!m_repaintArea) {
+        m_repaintArea = new QWidget(this);
+        m_repaintArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_repaintArea->setFocusPolicy(Qt::NoFocus);
+        m_repaintArea->hide();
+    }
+    // Hiding a shown child marks its area as needing a repaint.
+    m_repaintArea->setGeometry(area);
+    m_repaintArea->show();
+    m_repaintArea->hide();
+}
+
+void TRadioSelect::followLastLevel()
+{
+    // The cascade gave the last level a new choice, possibly at the same
+    // position: a direct-input state of the former choice must not outlive it.
+    inputMode = 0;
+    inputIndex = -1;
+    inputVal.clear();
+    const CRadioBoxUnit *unit = levelAt(m_formatManager->getLevelCount() - 1);
+    TRadioBox *last = unit ? unit->radioBox.data() : nullptr;
+    if (!last || last->itemIndex < 0 || last->inputIndex != last->itemIndex)
+        return;
+    bool found = false;
+    const ST_RadioBtnInf item = last->getItem(last->itemIndex, found);
+    if (!found || !item.inputValEdit)
+        return;
+    inputMode = 1;
+    inputIndex = last->itemIndex;
+    inputVal = item.inputValEdit->text();
 }
 
 void TRadioSelect::ChangedEvent(QObject *sender)
@@ -652,9 +722,59 @@ void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
     });
 }
 
+void TRadioSelect::reapplySettings()
+{
+    // What the ten writers would relay, given only where a level differs
+    // (levels made since the last writer ran): the rest would be set to what
+    // it holds and laid out to where it stands.
+    const QColor color = m_font.color;
+    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        TRadioBox *box = unit->radioBox;
+        QLabel *label = unit->captionLabel;
+        if (!box || !label)
+            continue;
+        const QFont labelFont = label->font();
+        const bool ownFont = label->testAttribute(Qt::WA_SetFont) && labelFont.resolveMask() == QFont::AllPropertiesResolved;
+        if (m_font.size > 0 && (!ownFont || labelFont.pointSize() != m_font.size))
+            setOwnFont(label, [size = m_font.size](QFont &font) { font.setPointSize(size); });
+        if (box->fontSize() != m_font.size)
+            box->setFontSize(m_font.size);
+        const QPalette &labelColours = label->palette();
+        if (!label->testAttribute(Qt::WA_SetPalette) || labelColours.color(QPalette::Active, QPalette::WindowText) != color
+            || labelColours.color(QPalette::Inactive, QPalette::WindowText) != color)
+            setLabelColor(label, color);
+        if (box->fontColor() != color)
+            box->setFontColor(color);
+        if (!ownFont || label->font().family() != m_font.name)
+            setOwnFont(label, [name = m_font.name](QFont &font) { font.setFamily(name); });
+        if (box->fontName() != m_font.name)
+            box->setFontName(m_font.name);
+        if (box->fontBold() != m_font.bold)
+            box->setFontBold(m_font.bold);
+        if (box->fontItalic() != m_font.italic)
+            box->setFontItalic(m_font.italic);
+        if (box->fontUnderline() != m_font.underline)
+            box->setFontUnderline(m_font.underline);
+        if (box->fontStrikeOut() != m_font.strikeOut)
+            box->setFontStrikeOut(m_font.strikeOut);
+        if (box->vSpace() != m_vSpace)
+            box->setVSpace(m_vSpace);
+        if (box->hSpace() != m_hSpace)
+            box->setHSpace(m_hSpace);
+        if (box->interval() != m_interval)
+            box->setInterval(m_interval);
+    }
+    setFontAttribute();
+}
+
+QList<CRadioBoxUnit *> TRadioSelect::relayLevels() const
+{
+    return m_loading && m_levelsFromText ? QList<CRadioBoxUnit *>() : m_levels;
+}
+
 void TRadioSelect::relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay)
 {
-    for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
+    for (CRadioBoxUnit *unit : relayLevels()) {
         if (unit->radioBox && unit->captionLabel)
             relay(unit->radioBox, unit->captionLabel);
     }
@@ -676,10 +796,7 @@ void TRadioSelect::setFontColor(const QColor &color)
 {
     m_font.color = color;
     relayFont([color](TRadioBox *box, QLabel *label) {
-        QPalette colours = label->palette();
-        for (const auto group : {QPalette::Active, QPalette::Inactive})
-            colours.setColor(group, QPalette::WindowText, color);
-        label->setPalette(colours);
+        setLabelColor(label, color);
         box->setFontColor(color);
     });
 }
@@ -720,7 +837,7 @@ void TRadioSelect::setFontStrikeOut(bool on)
 void TRadioSelect::setVSpace(int space)
 {
     m_vSpace = space;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setVSpace(space);
     setRadioSelectObjects();
@@ -729,7 +846,7 @@ void TRadioSelect::setVSpace(int space)
 void TRadioSelect::setHSpace(int space)
 {
     m_hSpace = space;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setHSpace(space);
     setRadioSelectObjects();
@@ -738,7 +855,7 @@ void TRadioSelect::setHSpace(int space)
 void TRadioSelect::setInterval(int interval)
 {
     m_interval = interval;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setInterval(interval);
     setRadioSelectObjects();
@@ -747,7 +864,7 @@ void TRadioSelect::setInterval(int interval)
 void TRadioSelect::setSelectFontColor(const QColor &color)
 {
     m_selectFontColor = color;
-    for (CRadioBoxUnit *unit : std::as_const(m_levels))
+    for (CRadioBoxUnit *unit : relayLevels())
         if (unit->radioBox)
             unit->radioBox->setSelectFontColor(color);
 }
@@ -798,6 +915,14 @@ void TRadioSelect::setTabStop(bool on)
 {
     m_tabStop = on;
     setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool TRadioSelect::event(QEvent *event)
+{
+    // A form has set every property before its controls are first polished.
+    if (event->type() == QEvent::Polish && m_loading)
+        Loaded();
+    return QFrame::event(event);
 }
 
 void TRadioSelect::paintEvent(QPaintEvent *event)

@@ -112,7 +112,15 @@ public:
     // The structure text itself, filled in place the way a form file fills
     // it; Loaded() then builds from it.
     QStringList &itemList() { return m_items; }
+    // The load step, once a form has set every property: builds the levels
+    // from a text filled in place, or sizes the empty level 0 by GUIBoxHeight
+    // and GUIBoxWidth, and lays out. It runs by itself when the selector is
+    // first polished (before it first shows) or first picked in, whichever
+    // comes first; until then the relayed settings do not reach levels built
+    // from a structure text, as they would not reach levels a form builds
+    // after its properties.
     void Loaded();
+    bool loading() const { return m_loading; }
     bool setInitRadioBoxObjects();
     // The initial fill: position 0 requested at every level.
     void setLevelItems();
@@ -195,9 +203,10 @@ public:
     bool tabStop() const { return m_tabStop; }
     void setTabStop(bool on);
 
-    // While the selector is being designed its fills select nothing.
+    // While the selector is being designed its fills select nothing. Called
+    // by the Designer plugin on the controls it creates.
     bool designing() const { return m_designing; }
-    void setDesigning(bool on);
+    Q_INVOKABLE void setDesigning(bool on);
 
     // Results and access.
     void setItemIndex(const QString &text);
@@ -262,6 +271,7 @@ Q_SIGNALS:
     void doubleClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -277,7 +287,16 @@ private:
     QTreeWidgetItem *fillLevel(TRadioBox *box, QTreeWidgetItem *parent, bool topLevel, int position,
                                bool showFrame);
     void emptyLevel(TRadioBox *box);
+    // After a cascade: inputMode, inputIndex and inputVal describe the last
+    // level's new choice.
+    void followLastLevel();
+    // Marks the levels below `level` for repainting as one area.
+    void invalidateLevelsBelow(int level);
     void relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay);
+    // A pick's re-application of the first ten writers' values.
+    void reapplySettings();
+    // The levels the relaying writers reach now.
+    QList<CRadioBoxUnit *> relayLevels() const;
     void focusChanged(QWidget *old, QWidget *now);
 
     QList<CRadioBoxUnit *> m_levels;
@@ -303,6 +322,13 @@ private:
     QString m_caption;
     bool m_tabStop = false;
     bool m_designing = false;
+    // Before the load step; the levels were built from a structure text; the
+    // text they were built from, and how many builds there were.
+    bool m_loading = true;
+    bool m_levelsFromText = false;
+    QStringList m_builtItems;
+    int m_builds = 0;
+    QWidget *m_repaintArea = nullptr;
 };
 
 } // namespace Quillet

@@ -1,6 +1,7 @@
 #include "Designerwidget.h"
 
 #include <QIcon>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace Quillet {
@@ -56,7 +57,12 @@ bool DesignerWidget::isContainer() const
 
 QWidget *DesignerWidget::createWidget(QWidget *parent)
 {
-    return m_entry.create(parent);
+    QWidget *widget = m_entry.create(parent);
+    // Before Designer sets the first property: what the control builds from
+    // them is built for design.
+    if (widget && m_core && widget->metaObject()->indexOfMethod("setDesigning(bool)") >= 0)
+        QMetaObject::invokeMethod(widget, "setDesigning", Q_ARG(bool, true));
+    return widget;
 }
 
 bool DesignerWidget::isInitialized() const
@@ -64,9 +70,10 @@ bool DesignerWidget::isInitialized() const
     return m_initialized;
 }
 
-void DesignerWidget::initialize(QDesignerFormEditorInterface *)
+void DesignerWidget::initialize(QDesignerFormEditorInterface *core)
 {
     m_initialized = true;
+    m_core = core;
 }
 
 QString DesignerWidget::domXml() const

@@ -24,6 +24,7 @@ public:
     QString includeFile() const override;
     QIcon icon() const override;
     bool isContainer() const override;
+    // Inside Designer, a control with a design mode (setDesigning) is put in it.
     QWidget *createWidget(QWidget *parent) override;
     bool isInitialized() const override;
     void initialize(QDesignerFormEditorInterface *core) override;
@@ -36,6 +37,8 @@ public:
 private:
     PaletteEntry m_entry;
     bool m_initialized = false;
+    // Designer's form editor; none where a form loader uses the plugin at run time.
+    QDesignerFormEditorInterface *m_core = nullptr;
 };
 
 } // namespace Quillet

@@ -1,11 +1,13 @@
 #include "LibraryPalette.h"
 #include "controls/Cardelradiogroup.h"
 #include "controls/Comboboxex.h"
+#include "controls/Cradioboxunit.h"
 #include "controls/Dateedit.h"
 #include "controls/Dateeditex.h"
 #include "controls/Editex.h"
 #include "controls/Listboxex.h"
 #include "controls/Multipuledit.h"
+#include "controls/Quilletconsts.h"
 #include "controls/Radiobox.h"
 #include "controls/Radioselect.h"
 #include "controls/Tcomboboxfilter.h"
@@ -14,6 +16,7 @@
 #include "platform/ScriptedMessageBox.h"
 #include "tests/support/TestSupport.h"
 #include "ui_sampleform.h"
+#include "ui_selectorform.h"
 
 #include <QtDesigner/QDesignerComponents>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -38,6 +41,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -231,6 +236,53 @@ QString formWith(const QString &className)
         .arg(className);
 }
 
+// A form with one selector of three levels, as Designer saves it.
+QString selectorForm()
+{
+    const QStringList text{u"<attr>"_qs, u"<lv0 bcpt=\"区分\">"_qs, u"<lv1 bcpt=\"種類\">"_qs, u"<lv2 bcpt=\"寸法\">"_qs,
+                           u"</attr>"_qs, u"<rg0 cap=\"木材\">"_qs, u"<rg1 cap=\"杉\">"_qs, u"<rg2 cap=\"小\">"_qs,
+                           u"</rg2>"_qs, u"<rg2 cap=\"中\">"_qs, u"</rg2>"_qs, u"</rg1>"_qs, u"<rg1 cap=\"檜\">"_qs,
+                           u"</rg1>"_qs, u"</rg0>"_qs, u"<rg0 cap=\"金属\">"_qs, u"</rg0>"_qs};
+    QString strings;
+    for (const QString &line : text)
+        strings += u"<string>"_qs + line.toHtmlEscaped() + u"</string>"_qs;
+    return QStringLiteral("<ui version=\"4.0\"><class>Form</class>"
+                          "<widget class=\"QWidget\" name=\"Form\">"
+                          "<widget class=\"Quillet::TRadioSelect\" name=\"control\">"
+                          "<property name=\"GUIItems\" stdset=\"0\"><stringlist>%1</stringlist></property>"
+                          "</widget></widget>"
+                          "<customwidgets><customwidget><class>Quillet::TRadioSelect</class><extends>QFrame</extends>"
+                          "<header>controls/Radioselect.h</header></customwidget></customwidgets></ui>")
+        .arg(strings);
+}
+
+// Each level's selection, -1 where it has none.
+QList<int> selections(Quillet::TRadioSelect *select)
+{
+    QList<int> result;
+    for (int i = 0; i < select->getCount(); ++i)
+        result << select->getItem(i)->radioBox->itemIndex;
+    return result;
+}
+
+// The choices of each level of a selector the plugin made (its classes are
+// the plugin's own copy, so they are read through Qt's meta data).
+QList<QStringList> levelChoices(QWidget *select)
+{
+    QList<QStringList> levels;
+    const QList<QWidget *> children = select->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        if (!child->isHidden() && QString::fromLatin1(child->metaObject()->className()) == u"Quillet::TRadioBox"_qs)
+            levels.append(child->property("GUIItems").toStringList());
+    return levels;
+}
+
+int checkedButtons(QWidget *widget)
+{
+    const QList<QRadioButton *> buttons = widget->findChildren<QRadioButton *>();
+    return int(std::count_if(buttons.begin(), buttons.end(), [](const QRadioButton *b) { return b->isChecked(); }));
+}
+
 std::unique_ptr<QWidget> loadForm(QUiLoader &loader, const QByteArray &ui)
 {
     QBuffer buffer;
@@ -251,12 +303,15 @@ private Q_SLOTS:
     void pluginListsEveryPageAndClass();
     void pluginCreatesEachWidget_data();
     void pluginCreatesEachWidget();
+    void formLoaderBuildsTheSelectorForUse();
     void designerShowsEachPageAsAGroup();
+    void designerBuildsTheSelectorForDesign();
     void designerSavesPublishedProperties_data();
     void designerSavesPublishedProperties();
     void uiFileHoldsEveryPublishedProperty_data();
     void uiFileHoldsEveryPublishedProperty();
     void uicFormRunsTheControls();
+    void uicFormLoadsTheSelector();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
@@ -401,6 +456,51 @@ void TestDesignerPlugin::designerShowsEachPageAsAGroup()
         QCOMPARE(shown.value(page), expected.value(page));
 }
 
+// A program that loads a form through the plugin gets a selector to pick in.
+void TestDesignerPlugin::formLoaderBuildsTheSelectorForUse()
+{
+    // Designer has not started in this process yet (later tests start it).
+    QVERIFY(!m_designer);
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, selectorForm().toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QWidget *select = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(select);
+    QCOMPARE(QString::fromLatin1(select->metaObject()->className()), u"Quillet::TRadioSelect"_qs);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(levelChoices(select).size(), 3);
+    // Position 0 picked at every level.
+    QCOMPARE(checkedButtons(select), 3);
+}
+
+// In Designer the plugin makes the selector for design: its fills select
+// nothing, whether Designer builds a new one or opens a form that holds one.
+void TestDesignerPlugin::designerBuildsTheSelectorForDesign()
+{
+    startDesigner();
+    QWidget parent;
+    std::unique_ptr<QWidget> made(pluginWidget(u"Quillet::TRadioSelect"_qs)->createWidget(&parent));
+    QVERIFY(made);
+    // The hidden structure tree takes no room on a form being designed.
+    QCOMPARE(made->findChild<QTreeWidget *>()->size(), QSize(0, 0));
+
+    QVERIFY(m_formWindow->setContents(selectorForm()));
+    QWidget *select = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(select);
+    QCOMPARE(QString::fromLatin1(select->metaObject()->className()), u"Quillet::TRadioSelect"_qs);
+    // Each level lists the children of the first choice above it; none is picked.
+    const QList<QStringList> levels{{u"木材"_qs, u"金属"_qs}, {u"杉"_qs, u"檜"_qs}, {u"小"_qs, u"中"_qs}};
+    QCOMPARE(levelChoices(select), levels);
+    QCOMPARE(checkedButtons(select), 0);
+
+    // Edited in Designer's property editor: still nothing picked.
+    m_formWindow->cursor()->setWidgetProperty(select, u"GUIDirectionType"_qs, int(TGUIComInf::dtHorizontal));
+    QCOMPARE(levelChoices(select), levels);
+    QCOMPARE(checkedButtons(select), 0);
+}
+
 void TestDesignerPlugin::designerSavesPublishedProperties_data()
 {
     addClassRows();
@@ -533,6 +633,53 @@ void TestDesignerPlugin::uicFormRunsTheControls()
     QCOMPARE(boxes.last().caption, u"不正な入力"_qs);
 
     QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"designer_sampleform.png"_qs));
+}
+
+// A form compiled by uic sets every property of its selectors before they
+// first show; they load then, as from a form file.
+void TestDesignerPlugin::uicFormLoadsTheSelector()
+{
+    QWidget window;
+    Ui::SelectorForm ui;
+    ui.setupUi(&window);
+    QVERIFY(ui.radioSelect->loading());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!ui.radioSelect->loading());
+    QVERIFY(!ui.emptySelect->loading());
+
+    // Without a structure text, level 0's box takes the form's box size.
+    QCOMPARE(ui.emptySelect->getCount(), 1);
+    QCOMPARE(ui.emptySelect->getItem(0)->radioBox->size(), QSize(210, 44));
+
+    // The levels keep their own settings until the first pick applies the form's.
+    Quillet::TRadioSelect *select = ui.radioSelect;
+    QCOMPARE(select->getCount(), 3);
+    QCOMPARE(selections(select), (QList{0, 0, 0}));
+    const auto settings = [select](int level) {
+        const Quillet::TRadioBox *box = select->getItem(level)->radioBox;
+        return QList{box->fontSize(), box->vSpace(), box->hSpace(), box->interval()};
+    };
+    const QList<int> own{Quillet::DEFAULT_FONT_SIZE, Quillet::VERTICAL_SPACE, Quillet::HORIZONTAL_SPACE,
+                         Quillet::INTERVAL};
+    for (int level = 0; level < 3; ++level)
+        QCOMPARE(settings(level), own);
+    bool found = false;
+    QTest::mouseClick(select->getItem(1)->radioBox->getItem(1, found).radioBtn, Qt::LeftButton);
+    QVERIFY(found);
+    QCOMPARE(selections(select), (QList{0, 1, 0}));
+    for (int level = 0; level < 3; ++level)
+        QCOMPARE(settings(level), (QList{11, 9, 8, 7}));
+
+    // A program that picks before the form shows keeps its pick.
+    QWidget second;
+    Ui::SelectorForm again;
+    again.setupUi(&second);
+    again.radioSelect->setItemIndex(u"0,1,1"_qs);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(selections(again.radioSelect), (QList{0, 1, 1}));
+    QCOMPARE(again.radioSelect->itemIndexText, u"0,1,1"_qs);
 }
 
 QTEST_MAIN(TestDesignerPlugin)

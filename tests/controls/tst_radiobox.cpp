@@ -7,7 +7,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QFontDatabase>
 #include <QSignalSpy>
@@ -123,6 +125,8 @@ private Q_SLOTS:
     void buildsChoices();
     void missingPerChoiceEntriesBuildEmpty();
     void rebuildFromOwnItemsKeepsChoices();
+    void refillKeepsControlsAndMatchesAFreshBuild_data();
+    void refillKeepsControlsAndMatchesAFreshBuild();
     void valueEditFollowsSelection();
     void selectedCaptionColour();
     void setItemIndexSkipsUnavailable_data();
@@ -235,6 +239,101 @@ void TestRadioBox::rebuildFromOwnItemsKeepsChoices()
     f.box->setItems(f.box->itemList());
     QCOMPARE(f.box->getCount(), 3);
     QCOMPARE(f.box->items(), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs}));
+}
+
+void TestRadioBox::refillKeepsControlsAndMatchesAFreshBuild_data()
+{
+    QTest::addColumn<int>("selectBefore");
+    QTest::addColumn<QString>("unavailableAfter");
+    QTest::addColumn<QStringList>("itemsAfter");
+    QTest::addColumn<int>("selectAfter");
+
+    const QStringList three{u"一"_qs, u"二番"_qs, u"三"_qs};
+    const QStringList five{u"い"_qs, u"ろ"_qs, u"は"_qs, u"に"_qs, u"ほへと"_qs};
+    QTest::newRow("same count, same selection") << 2 << QString() << three << 2;
+    QTest::newRow("fewer choices, selection beyond them") << 3 << QString() << three << 0;
+    QTest::newRow("more choices, a direct input appears") << 0 << QString() << five << 4;
+    QTest::newRow("the selected choice becomes unavailable and gives way") << 0 << u"0"_qs << three << 0;
+    QTest::newRow("every choice unavailable, no selection") << 2 << u"0,1,2"_qs << three << -1;
+    QTest::newRow("no choices") << 2 << QString() << QStringList() << -1;
+}
+
+// A refill that keeps the buttons and captions leaves every choice as
+// setItems, which makes them anew, would after the same steps: the same looks, states and values,
+// before and after the next selection and colour change.
+void TestRadioBox::refillKeepsControlsAndMatchesAFreshBuild()
+{
+    QFETCH(int, selectBefore);
+    QFETCH(QString, unavailableAfter);
+    QFETCH(QStringList, itemsAfter);
+    QFETCH(int, selectAfter);
+
+    // Selected without events, as the selector's fills select.
+    const auto before = [selectBefore](TRadioBox *box) {
+        box->setSelectFontColor(Qt::red);
+        box->setNoEventMode(true);
+        box->setItemIndex(selectBefore);
+        box->setNoEventMode(false);
+    };
+    Fixture refilled(fourChoices());
+    before(refilled.box);
+    QPointer<QRadioButton> firstButton = refilled.item(0).radioBtn;
+    const auto after = [&](TRadioBox *box, bool reuse) {
+        box->setUnavailable(unavailableAfter);
+        box->setDirectInput(u"4"_qs);
+        box->setDefaultVal({QString(), QString(), QString(), QString(), u"7"_qs});
+        box->setInputValUnit({QString(), QString(), QString(), QString(), u"本"_qs});
+        if (reuse)
+            box->resetItems(itemsAfter);
+        else
+            box->setItems(itemsAfter);
+    };
+    after(refilled.box, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The first position's controls stayed.
+    QCOMPARE(refilled.item(0).radioBtn, itemsAfter.isEmpty() ? nullptr : firstButton.data());
+
+    Fixture fresh(fourChoices());
+    before(fresh.box);
+    after(fresh.box, false);
+
+    // Everything a person sees or a program reads of each choice.
+    const auto describe = [](const Fixture &f) {
+        QStringList lines{u"box %1x%2 index %3 input %4"_qs.arg(f.box->width())
+                              .arg(f.box->height())
+                              .arg(f.box->itemIndex)
+                              .arg(f.box->inputIndex)};
+        for (int i = 0; i < f.box->getCount(); ++i) {
+            const ST_RadioBtnInf item = f.item(i);
+            QString line = u"%1 tag %2/%3 %4 %5 checked %6 enabled %7 focus %8 colour %9"_qs.arg(i)
+                               .arg(TRadioBox::tagOf(item.radioBtn))
+                               .arg(TRadioBox::tagOf(item.captionLabel))
+                               .arg(item.captionLabel->text())
+                               .arg(QDebug::toString(item.captionLabel->geometry()))
+                               .arg(item.radioBtn->isChecked())
+                               .arg(item.radioBtn->isEnabled() && item.captionLabel->isEnabled())
+                               .arg(int(item.radioBtn->focusPolicy()))
+                               .arg(item.captionLabel->testAttribute(Qt::WA_SetPalette)
+                                        ? captionColor(item.captionLabel).name()
+                                        : u"inherited"_qs);
+            if (item.inputValEdit)
+                line += u" edit %1 %2 unit %3"_qs.arg(item.inputValEdit->text())
+                            .arg(item.inputValEdit->isEnabled())
+                            .arg(item.unitLabel->text());
+            lines << line;
+        }
+        return lines;
+    };
+    QCOMPARE(describe(refilled), describe(fresh));
+    QCOMPARE(refilled.box->grab().toImage(), fresh.box->grab().toImage());
+
+    for (Fixture *f : {&refilled, &fresh}) {
+        if (selectAfter >= 0)
+            f->box->setItemIndex(selectAfter);
+        f->box->setFontColor(Qt::darkGreen);
+    }
+    QCOMPARE(describe(refilled), describe(fresh));
+    QCOMPARE(refilled.box->grab().toImage(), fresh.box->grab().toImage());
 }
 
 void TestRadioBox::valueEditFollowsSelection()

@@ -124,12 +124,15 @@ struct Fixture {
     // The window got the keyboard focus (some platforms refuse it).
     bool active = false;
 
-    explicit Fixture(const QStringList &text = materials())
+    // parentless: the selector lies directly on the window, whose parent is none.
+    explicit Fixture(const QStringList &text = materials(), bool parentless = false)
     {
         window.resize(900, 700);
-        host = new QWidget(&window);
-        host->resize(900, 700);
-        select = new TRadioSelect(host);
+        if (!parentless) {
+            host = new QWidget(&window);
+            host->resize(900, 700);
+        }
+        select = new TRadioSelect(parentless ? &window : host);
         select->move(10, 10);
         select->setItems(text);
         window.show();
@@ -170,6 +173,133 @@ QStringList lines(std::initializer_list<const char16_t *> texts)
     return result;
 }
 
+// A last level that mixes plain, direct-input and unavailable choices:
+//   木材: 杉 (小 中), 檜 (小, 特注 with a value edit, 欠品 unavailable),
+//         寸指定 (a direct-input choice of level 1 itself: 小)
+//   金属: every child unavailable (鉄 銅)
+//   樹脂: PVC, every child unavailable (厚 薄)
+QStringList mixedChoices()
+{
+    return lines({u"<attr>", u"<lv0 bcpt=\"区分\" bos=0>", u"<lv1 bcpt=\"種類\" bos=0>", u"<lv2 bcpt=\"寸法\" bos=0>",
+                  u"</attr>",
+                  u"<rg0 cap=\"木材\">",
+                  u"<rg1 cap=\"杉\">", u"<rg2 cap=\"小\">", u"</rg2>", u"<rg2 cap=\"中\">", u"</rg2>", u"</rg1>",
+                  u"<rg1 cap=\"檜\" uab=2>", u"<rg2 cap=\"小\">", u"</rg2>", u"<rg2 cap=\"特注\">",
+                  u"<drtinp inpdef=\"120\" inpunit=\"mm\" inpstyle=1>", u"</rg2>", u"<rg2 cap=\"欠品\">", u"</rg2>",
+                  u"</rg1>",
+                  u"<rg1 cap=\"寸指定\">", u"<drtinp inpdef=\"5\" inpunit=\"本\" inpstyle=1>", u"<rg2 cap=\"小\">",
+                  u"</rg2>", u"</rg1>",
+                  u"</rg0>",
+                  u"<rg0 cap=\"金属\" uab=0,1>", u"<rg1 cap=\"鉄\">", u"<rg2 cap=\"厚\">", u"</rg2>", u"</rg1>",
+                  u"<rg1 cap=\"銅\">", u"<rg2 cap=\"薄\">", u"</rg2>", u"</rg1>", u"</rg0>",
+                  u"<rg0 cap=\"樹脂\">", u"<rg1 cap=\"PVC\" uab=0,1>", u"<rg2 cap=\"厚\">", u"</rg2>",
+                  u"<rg2 cap=\"薄\">", u"</rg2>", u"</rg1>", u"</rg0>"});
+}
+
+// One step of a person or a program on the selector:
+//   pick L I / caption L I   a click on choice I of level L (its button / its caption)
+//   panel L                  a click on level L's box beside its choices
+//   type L I KEYS / erase L I   typing into / emptying the value edit of a choice
+//   setInputVal TEXT         the program writes a value
+//   settings                 every relayed setting changed, then the text read again
+void runStep(Fixture &f, const QString &step)
+{
+    const QStringList words = step.split(u' ');
+    const QString &verb = words.at(0);
+    const auto number = [&words](int i) { return words.at(i).toInt(); };
+    if (verb == u"pick") {
+        f.clickRadio(number(1), number(2));
+    } else if (verb == u"caption") {
+        f.clickCaption(number(1), number(2));
+    } else if (verb == u"panel") {
+        TRadioBox *box = f.box(number(1));
+        const QPoint corner(box->width() - 3, box->height() - 3);
+        QVERIFY(!box->childAt(corner) || !box->childAt(corner)->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton, {}, corner);
+    } else if (verb == u"type") {
+        QTest::keyClicks(f.choice(number(1), number(2)).inputValEdit, words.at(3).toLatin1().constData());
+    } else if (verb == u"erase") {
+        Quillet::TMultipulEdit *edit = f.choice(number(1), number(2)).inputValEdit;
+        edit->end(false);
+        for (int n = int(edit->text().size()); n > 0; --n)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+    } else if (verb == u"setInputVal") {
+        f.select->setInputVal(words.value(1));
+    } else if (verb == u"settings") {
+        f.select->setFontSize(14);
+        f.select->setFontColor(QColor(0, 0, 128));
+        f.select->setFontName(u"IPAGothic"_qs);
+        f.select->setFontBold(true);
+        f.select->setFontItalic(true);
+        f.select->setFontUnderline(true);
+        f.select->setFontStrikeOut(true);
+        f.select->setVSpace(9);
+        f.select->setHSpace(8);
+        f.select->setInterval(7);
+        f.select->setItems(mixedChoices());
+    } else {
+        QFAIL(qPrintable(u"unknown step "_qs + step));
+    }
+}
+
+// What a caller or a person sees of one thing, by name:
+//   levels, inputMode, inputIndex, inputVal; itemsL (captions of level L);
+//   edit L.I (text of a value edit); focus (the window's focus widget);
+//   settings L (what level L's box was given).
+QString observed(Fixture &f, const QString &key)
+{
+    if (key == u"levels") {
+        QStringList indexes;
+        for (int index : f.indexes())
+            indexes << QString::number(index);
+        return indexes.join(u',');
+    }
+    if (key == u"inputMode")
+        return QString::number(f.select->inputMode);
+    if (key == u"inputIndex")
+        return QString::number(f.select->inputIndex);
+    if (key == u"inputVal")
+        return f.select->inputVal;
+    if (key.startsWith(u"items"))
+        return f.captions(key.mid(5).toInt()).join(u'/');
+    if (key.startsWith(u"edit ")) {
+        const QStringList at = key.mid(5).split(u'.');
+        Quillet::TMultipulEdit *edit = f.choice(at.at(0).toInt(), at.at(1).toInt()).inputValEdit;
+        return edit ? edit->text() : u"(no edit)"_qs;
+    }
+    if (key == u"focus") {
+        const QWidget *focus = f.window.focusWidget();
+        if (focus == f.select)
+            return u"selector"_qs;
+        for (int level = 0; level < f.select->getCount(); ++level) {
+            for (int i = 0; i < f.box(level)->getCount(); ++i) {
+                const ST_RadioBtnInf choice = f.choice(level, i);
+                if (focus == choice.radioBtn)
+                    return u"radio %1.%2"_qs.arg(level).arg(i);
+                if (focus && focus == choice.inputValEdit)
+                    return u"edit %1.%2"_qs.arg(level).arg(i);
+            }
+        }
+        return u"other"_qs;
+    }
+    if (key.startsWith(u"settings ")) {
+        const TRadioBox *box = f.box(key.mid(9).toInt());
+        QStringList parts{QString::number(box->fontSize())};
+        if (box->fontBold())
+            parts << u"bold"_qs;
+        if (box->fontItalic())
+            parts << u"italic"_qs;
+        if (box->fontUnderline())
+            parts << u"underline"_qs;
+        if (box->fontStrikeOut())
+            parts << u"strikeout"_qs;
+        parts << box->fontName() << box->fontColor().name() << u"v%1 h%2 i%3"_qs.arg(box->vSpace()).arg(box->hSpace()).arg(box->interval());
+        return parts.join(u' ');
+    }
+    return u"(unknown key)"_qs;
+}
+
 } // namespace
 
 class TestRadioSelect : public QObject
@@ -195,6 +325,8 @@ private Q_SLOTS:
     void unavailableChoicesSkipped();
     void levelWithoutChildrenIsEmptied();
     void directInputReported();
+    void directInputFollowsTheLastLevel_data();
+    void directInputFollowsTheLastLevel();
     void oneEventPerPick();
     void enterShowsTheFocusFrames();
     void writersRelayToLevels();
@@ -632,10 +764,87 @@ void TestRadioSelect::directInputReported()
     f.select->setInputMode(5);
     QCOMPARE(f.select->inputMode, 5);
 
-    // A pick in an upper level leaves inputMode alone.
+    // A pick in an upper level: direct input follows the last level's new
+    // choice, at position 1 now the plain 中.
     f.select->setInputMode(1);
     f.clickRadio(1, 0);
-    QCOMPARE(f.select->inputMode, 1);
+    QCOMPARE(f.select->inputMode, 0);
+    QCOMPARE(f.select->inputIndex, -1);
+    QCOMPARE(f.select->inputVal, QString());
+}
+
+void TestRadioSelect::directInputFollowsTheLastLevel_data()
+{
+    QTest::addColumn<bool>("parentless");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString settings = u"14 bold italic underline strikeout IPAGothic #000080 v9 h8 i7"_qs;
+    QTest::newRow("direct-input pick in the last level")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs}
+        << QStringList{u"levels=0,1,1"_qs, u"inputMode=1"_qs, u"inputIndex=1"_qs, u"inputVal=120"_qs,
+                       u"focus=edit 2.1"_qs};
+    QTest::newRow("pick above turns a direct-input choice into a plain one")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"type 2 1 5"_qs, u"pick 1 0"_qs}
+        << QStringList{u"levels=0,0,1"_qs, u"items2=小/中"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs,
+                       u"inputVal="_qs, u"focus=selector"_qs};
+    QTest::newRow("caption pick above turns a plain choice into a direct-input one")
+        << false << QStringList{u"pick 2 1"_qs, u"caption 1 1"_qs}
+        << QStringList{u"levels=0,1,1"_qs, u"items2=小/特注/欠品"_qs, u"inputMode=1"_qs, u"inputIndex=1"_qs,
+                       u"inputVal=120"_qs, u"edit 2.1=120"_qs, u"focus=selector"_qs};
+    QTest::newRow("pick above empties the last level")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"pick 0 1"_qs}
+        << QStringList{u"levels=1,-1,-1"_qs, u"items2="_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs, u"inputVal="_qs};
+    QTest::newRow("all choices unavailable: no selection, levels below empty")
+        << false << QStringList{u"pick 0 1"_qs}
+        << QStringList{u"levels=1,-1,-1"_qs, u"items1=鉄/銅"_qs, u"items2="_qs};
+    QTest::newRow("click on an empty last level starts no direct input")
+        << false << QStringList{u"pick 0 1"_qs, u"panel 2"_qs}
+        << QStringList{u"levels=1,-1,-1"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs};
+    QTest::newRow("click on a last level without available choices starts no direct input")
+        << false << QStringList{u"pick 0 2"_qs, u"pick 2 0"_qs}
+        << QStringList{u"levels=2,0,-1"_qs, u"items2=厚/薄"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs};
+    QTest::newRow("emptied value edit reported as empty")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"erase 2 1"_qs}
+        << QStringList{u"inputVal="_qs, u"inputMode=1"_qs, u"edit 2.1="_qs};
+    QTest::newRow("program value reaches the last level's edit")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"setInputVal 77"_qs}
+        << QStringList{u"inputVal=77"_qs, u"edit 2.1=77"_qs};
+    QTest::newRow("program value stays out of an upper level's edit")
+        << false << QStringList{u"pick 1 2"_qs, u"setInputVal 77"_qs}
+        << QStringList{u"levels=0,2,0"_qs, u"inputVal=77"_qs, u"edit 1.2=5"_qs};
+    QTest::newRow("pick applies every setting to levels built since")
+        << false << QStringList{u"settings"_qs, u"pick 1 1"_qs}
+        << QStringList{u"settings 0="_qs + settings, u"settings 1="_qs + settings, u"settings 2="_qs + settings};
+    QTest::newRow("parent without a parent: no focus step on a direct-input pick")
+        << true << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs}
+        << QStringList{u"levels=0,1,1"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs, u"focus=radio 2.1"_qs};
+    QTest::newRow("parent without a parent: no focus step on a pick above")
+        << true << QStringList{u"pick 2 1"_qs, u"pick 1 1"_qs}
+        << QStringList{u"levels=0,1,1"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs, u"focus=radio 1.1"_qs};
+}
+
+// Real clicks and keys; afterwards each named thing reads as the row says.
+void TestRadioSelect::directInputFollowsTheLastLevel()
+{
+    QFETCH(bool, parentless);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    Fixture f(mixedChoices(), parentless);
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
+    QCOMPARE(f.indexes(), (QList{0, 0, 0}));
+    for (const QString &step : std::as_const(steps)) {
+        runStep(f, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QString &line : std::as_const(expected)) {
+        const qsizetype split = line.indexOf(u'=');
+        const QString key = line.left(split);
+        QCOMPARE(key + u'=' + observed(f, key), line);
+    }
 }
 
 void TestRadioSelect::oneEventPerPick()
