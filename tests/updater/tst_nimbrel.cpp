@@ -321,10 +321,7 @@ void TestNimbrelProgram::qtOptionsAreIgnored()
     // The update checker ignores its command line, Qt's own options too.
     QFETCH(QStringList, args);
     installProduct(QStringLiteral("9.0"));
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
-        text += kv.toUtf8() + "\r\n";
-    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
 
     QCOMPARE(runChecker(QStringLiteral("7"), QString(), args), 0);
@@ -965,10 +962,7 @@ void TestNimbrelProgram::noticeLinkOnADisplay()
         QSKIP(qPrintable(input.skipReason()));
 
     installProduct(QStringLiteral("9.0"));
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.1")))
-        text += kv.toUtf8() + "\r\n";
-    m_server.serve(path("p/version.ini"), text);
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
     const QString page = rootUrl() + QStringLiteral("notice.html");
     m_server.serve(path("dif/product/VERSION_MSG.ini"),
