@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -205,6 +206,31 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTreeWidget view;
+
+    // "repeat wide|deep <nodes> <reads>": one text read over and over and
+    // nothing else, for a profiler.
+    if (argc == 5 && qstrcmp(argv[1], "repeat") == 0) {
+        int made = 0;
+        const QStringList text = qstrcmp(argv[2], "deep") == 0 ? deepText(std::atoi(argv[3]), made)
+                                                              : wideText(std::atoi(argv[3]), made);
+        const int reads = std::atoi(argv[4]);
+        // As measured below: a fresh manager over an empty view each time,
+        // its clearing left out of the time.
+        qint64 nsecs = 0;
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int r = 0; r < reads; ++r) {
+            CStructFormatManager manager(&view);
+            QElapsedTimer timer;
+            timer.start();
+            manager.readFormat(text);
+            const qint64 one = timer.nsecsElapsed();
+            nsecs += one;
+            best = std::min(best, one);
+        }
+        std::printf("%d reads of %d nodes: %.3f ms per read, best %.3f ms\n", reads, made, nsecs / 1e6 / reads,
+                    best / 1e6);
+        return 0;
+    }
 
     // The headline figure: 10,000 nodes read and listed.
     int made = 0;
