@@ -240,33 +240,41 @@ qsizetype attrValueEnd(QStringView line, qsizetype from)
     return Quillet::StructText::unquotedValueEnd(line, from);
 }
 
-QString attrValueFrom(QStringView line, qsizetype from)
+QStringView attrView(QStringView line, QStringView name)
 {
+    const qsizetype found = findAttr(line, name);
+    if (found < 0)
+        return QStringView();
+    const qsizetype from = found + name.size() + 1;
     if (from >= line.size())
-        return QString();
-    return line.sliced(from, attrValueEnd(line, from) - from).toString();
+        return QStringView();
+    return line.sliced(from, attrValueEnd(line, from) - from);
 }
 
 QString attrValue(QStringView line, QStringView name)
 {
-    const qsizetype found = findAttr(line, name);
-    return found < 0 ? QString() : attrValueFrom(line, found + name.size() + 1);
+    return attrView(line, name).toString();
 }
 
-QString quotedValue(QStringView line, QStringView name)
+QStringView quotedView(QStringView line, QStringView name)
 {
     const qsizetype start = findAttr(line, name);
     if (start < 0)
-        return QString();
+        return QStringView();
     // The line's last character is never part of a value: it closes the tag.
     const qsizetype end = line.size() - 1;
     qsizetype i = line.indexOf(QUOTE_CHAR, start);
     if (i < 0 || i >= end)
-        return QString();
+        return QStringView();
     const qsizetype from = ++i;
     while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
         ++i;
-    return line.sliced(from, i - from).toString();
+    return line.sliced(from, i - from);
+}
+
+QString quotedValue(QStringView line, QStringView name)
+{
+    return quotedView(line, name).toString();
 }
 
 int levelNumber(QStringView line)
@@ -352,7 +360,6 @@ void CStructFormatManager::clearTree()
         }
         qDeleteAll(tops);
     }
-    nodeItems.clear();
     hasIdList = false;
 }
 
@@ -455,6 +462,7 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     // first block of the next read; a long block's storage goes with it.
     clearLines();
     lines.shrink_to_fit();
+    recent = RecentValues();
 
     if (view && view->topLevelItemCount() > 0)
         view->setCurrentItem(view->topLevelItem(0));
@@ -481,7 +489,7 @@ void CStructFormatManager::makeTopLevelNode()
     // The node is filled while detached and then added in one step, which
     // spares the view one insertion per child.
     const QString caption = quotedValue(first, CAP);
-    auto node = std::make_unique<CTreeNodeItem::Node>(QStringList{caption});
+    auto node = std::make_unique<CTreeNodeItem::OwningNode>(caption);
     CTreeNodeItem *item = makeNodeItem(node.get(), caption, first, view->topLevelItemCount());
     lineCursor = 1;
     buildLevelNodes(node.get(), item);
@@ -515,7 +523,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         if (tags & NodeStart) {
             const int position = frame.childCount++;
             const QString caption = quotedValue(line, CAP);
-            auto *child = new CTreeNodeItem::Node(frame.node, QStringList{caption});
+            auto *child = new CTreeNodeItem::OwningNode(frame.node, caption);
             CTreeNodeItem *childItem = makeNodeItem(child, caption, line, position);
             // Hand-over from the parent.
             if (frame.unavailable.contains(position))
@@ -538,23 +546,25 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         } else if (tags & ValLine) {
             readLetterValues(line, *lines[lineCursor].source, frame.item);
         } else if (tags & DrtinpLine) {
+            // Direct inputs tend to repeat their unit and styles: equal
+            // texts in a row share one string.
             frame.item->setDirectInput(true);
             frame.item->setDefaultVal(quotedValue(line, INPDEF));
-            frame.item->setInputValUnit(quotedValue(line, INPUNIT));
-            const QString align = attrValue(line, INPALIGN);
+            frame.item->setInputValUnit(recent.unit.reuse(quotedView(line, INPUNIT)));
+            const QStringView align = attrView(line, INPALIGN);
             if (!align.isEmpty())
-                frame.item->setAlignStyle(align);
-            const QString style = attrValue(line, INPSTYLE);
+                frame.item->setAlignStyle(recent.align.reuse(align));
+            const QStringView style = attrView(line, INPSTYLE);
             if (!style.isEmpty())
-                frame.item->setInputStyle(style);
+                frame.item->setInputStyle(recent.style.reuse(style));
         }
     }
 }
 
-CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const QString &caption, QStringView line,
-                                                 int nodeIndex)
+CTreeNodeItem *CStructFormatManager::makeNodeItem(CTreeNodeItem::OwningNode *node, const QString &caption,
+                                                 QStringView line, int nodeIndex)
 {
-    CTreeNodeItem *item = &nodeItems.emplace_back();
+    CTreeNodeItem *item = &node->record;
     item->setCaption(caption);
     item->setId(hasIdList ? quotedValue(line, TNID) : QString());
     if (containsText(line, UAB)) {
@@ -570,7 +580,6 @@ CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const Q
             item->setDefaultVal(quotedValue(line, INPDEF));
     }
     item->setNodeIndex(nodeIndex);
-    item->attachTo(node);
     return item;
 }
 
