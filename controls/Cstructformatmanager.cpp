@@ -102,6 +102,49 @@ bool containsText(QStringView line, QStringView text)
     return indexOfText(line, text) >= 0;
 }
 
+// The tag texts a line is classified by, each "<" and a keyword.
+enum LineTag : quint32 {
+    NodeBlockStart = 1u << 0,
+    NodeBlockEnd = 1u << 1,
+    NodeStart = 1u << 2,
+    NodeEnd = 1u << 3,
+    ValLine = 1u << 4,
+    DrtinpLine = 1u << 5,
+    AttrStart = 1u << 6,
+    AttrEnd = 1u << 7,
+    CommStart = 1u << 8,
+    CommEnd = 1u << 9,
+    TnclstStart = 1u << 10,
+    TnclstEnd = 1u << 11,
+    ComcpLine = 1u << 12,
+    ComvlLine = 1u << 13,
+    // Not a tag: the line is blank or a comment.
+    SkippedLine = 1u << 31,
+};
+
+struct TagText {
+    const QString &text;
+    LineTag tag;
+};
+
+const TagText TAG_TEXTS[] = {
+    {NODE_BLOCK_START, NodeBlockStart}, {NODE_BLOCK_END, NodeBlockEnd}, {NODE_START, NodeStart},
+    {NODE_END, NodeEnd},                {VAL_LINE, ValLine},            {DRTINP_LINE, DrtinpLine},
+    {ATTR_START, AttrStart},            {ATTR_END, AttrEnd},            {COMM_START, CommStart},
+    {COMM_END, CommEnd},                {TNCLST_START, TnclstStart},    {TNCLST_END, TnclstEnd},
+    {COMCP_LINE, ComcpLine},            {COMVL_LINE, ComvlLine},
+};
+
+// The tag texts by the character that follows their "<".
+struct TagsAfterOpen {
+    std::array<std::vector<const TagText *>, 128> byChar;
+    TagsAfterOpen()
+    {
+        for (const TagText &tag : TAG_TEXTS)
+            byChar[tag.text.at(1).unicode()].push_back(&tag);
+    }
+};
+
 // The characters the check looks at: the rest of a line is passed over.
 const std::array<bool, 128> SYNTAX_MARKS = [] {
     std::array<bool, 128> marks{};
@@ -110,9 +153,14 @@ const std::array<bool, 128> SYNTAX_MARKS = [] {
     return marks;
 }();
 
-// Every test of the check, gathered in one walk over the line.
-bool lineSyntaxOk(QStringView line)
+// Every test of the check, gathered in one walk over the line. The same walk
+// finds the tag texts the line contains anywhere: every one begins with "<",
+// so each "<" is looked at once, against the tags whose next character
+// follows it.
+bool lineSyntaxOk(QStringView line, quint32 &tags)
 {
+    static const TagsAfterOpen tagsAfterOpen;
+    tags = 0;
     const char16_t open = TAG_OPEN.at(0).unicode();
     const char16_t rg = RG.at(0).unicode();
     const char16_t cap = CAP.at(0).unicode();
@@ -129,6 +177,13 @@ bool lineSyntaxOk(QStringView line)
         if (c == open) {
             hasOpen = true;
             valTag = valTag || textAt(line, i, VAL_LINE);
+            const char16_t next = i + 1 < n ? chars[i + 1].unicode() : 0;
+            if (next < tagsAfterOpen.byChar.size()) {
+                for (const TagText *tag : tagsAfterOpen.byChar[next]) {
+                    if (!(tags & tag->tag) && textAt(line, i, tag->text))
+                        tags |= tag->tag;
+                }
+            }
         } else if (c == TAG_CLOSE_CHAR) {
             hasClose = true;
         } else if (c == SLASH_CHAR) {
@@ -158,70 +213,6 @@ bool lineSyntaxOk(QStringView line)
             return false;
     }
     return !blankBesideEqual;
-}
-
-// The tag texts a line is classified by, each "<" and a keyword.
-enum LineTag : quint32 {
-    NodeBlockStart = 1u << 0,
-    NodeBlockEnd = 1u << 1,
-    NodeStart = 1u << 2,
-    NodeEnd = 1u << 3,
-    ValLine = 1u << 4,
-    DrtinpLine = 1u << 5,
-    AttrStart = 1u << 6,
-    AttrEnd = 1u << 7,
-    CommStart = 1u << 8,
-    CommEnd = 1u << 9,
-    TnclstStart = 1u << 10,
-    TnclstEnd = 1u << 11,
-    ComcpLine = 1u << 12,
-    ComvlLine = 1u << 13,
-};
-
-struct TagText {
-    const QString &text;
-    LineTag tag;
-};
-
-const TagText TAG_TEXTS[] = {
-    {NODE_BLOCK_START, NodeBlockStart}, {NODE_BLOCK_END, NodeBlockEnd}, {NODE_START, NodeStart},
-    {NODE_END, NodeEnd},                {VAL_LINE, ValLine},            {DRTINP_LINE, DrtinpLine},
-    {ATTR_START, AttrStart},            {ATTR_END, AttrEnd},            {COMM_START, CommStart},
-    {COMM_END, CommEnd},                {TNCLST_START, TnclstStart},    {TNCLST_END, TnclstEnd},
-    {COMCP_LINE, ComcpLine},            {COMVL_LINE, ComvlLine},
-};
-
-// The tag texts by the character that follows their "<".
-struct TagsAfterOpen {
-    std::array<std::vector<const TagText *>, 128> byChar;
-    TagsAfterOpen()
-    {
-        for (const TagText &tag : TAG_TEXTS)
-            byChar[tag.text.at(1).unicode()].push_back(&tag);
-    }
-};
-
-// The tag texts the line contains anywhere: every one begins with "<", so
-// each "<" of the line is looked at once, against the tags whose next
-// character follows it.
-quint32 lineTags(QStringView line)
-{
-    static const TagsAfterOpen tagsAfterOpen;
-    quint32 tags = 0;
-    const QChar open = TAG_OPEN.front();
-    const QChar *chars = line.data();
-    for (qsizetype at = 0; at + 1 < line.size(); ++at) {
-        if (chars[at] != open)
-            continue;
-        const char16_t next = chars[at + 1].unicode();
-        if (next >= tagsAfterOpen.byChar.size())
-            continue;
-        for (const TagText *tag : tagsAfterOpen.byChar[next]) {
-            if (!(tags & tag->tag) && textAt(line, at, tag->text))
-                tags |= tag->tag;
-        }
-    }
-    return tags;
 }
 
 // Where the first name + "=" stands in the line, or -1.
@@ -375,7 +366,8 @@ bool CStructFormatManager::checkSyntax(const QStringList &text, int &lineNumber)
         const QStringView line = platform::trimControlView(text.at(i));
         if (isSkipped(line))
             continue;
-        if (!lineSyntaxOk(line)) {
+        quint32 tags;
+        if (!lineSyntaxOk(line, tags)) {
             lineNumber = int(i + 1);
             return false;
         }
@@ -405,10 +397,16 @@ int CStructFormatManager::getLevelNumber(const QString &line)
 
 bool CStructFormatManager::readFormat(const QStringList &text)
 {
-    // The lines are read in place, as views into the text.
+    // The check walks every line once and keeps what it found on the way,
+    // so that reading does not look for the tags again.
+    std::vector<quint32> lineTagsOf(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QStringView line = platform::trimControlView(text.at(i));
-        if (isSkipped(line) || lineSyntaxOk(line))
+        if (isSkipped(line)) {
+            lineTagsOf[size_t(i)] = SkippedLine;
+            continue;
+        }
+        if (lineSyntaxOk(line, lineTagsOf[size_t(i)]))
             continue;
         platform::Application::instance()->messageBox(syntaxErrorText(int(i + 1)), SYNTAX_ERROR_CAPTION,
                                                       platform::mb::MB_OK | platform::mb::MB_ICONSTOP);
@@ -422,12 +420,12 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     clearLines();
 
     bool inBlock = false;
-    for (const QString &raw : text) {
-        const QStringView line = platform::trimControlView(raw);
-        const QString *source = &raw;
-        if (isSkipped(line))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const quint32 tags = lineTagsOf[size_t(i)];
+        if (tags & SkippedLine)
             continue;
-        const quint32 tags = lineTags(line);
+        const QString *source = &text.at(i);
+        const QStringView line = platform::trimControlView(*source);
         if (tags & NodeBlockStart) {
             inBlock = true;
             collect(line, tags, source);
