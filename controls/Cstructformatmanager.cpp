@@ -145,10 +145,10 @@ struct TagsAfterOpen {
     }
 };
 
-// The characters the check looks at: the rest of a line is passed over.
+// The characters the check's walk stops at: the rest of a line is passed over.
 const std::array<bool, 128> SYNTAX_MARKS = [] {
     std::array<bool, 128> marks{};
-    for (const QString *text : {&TAG_OPEN, &TAG_CLOSE, &SLASH, &EQUAL, &RG, &CAP, &INPDEF})
+    for (const QString *text : {&TAG_OPEN, &TAG_CLOSE, &SLASH, &EQUAL})
         marks[text->at(0).unicode()] = true;
     return marks;
 }();
@@ -162,12 +162,8 @@ bool lineSyntaxOk(QStringView line, quint32 &tags)
     static const TagsAfterOpen tagsAfterOpen;
     tags = 0;
     const char16_t open = TAG_OPEN.at(0).unicode();
-    const char16_t rg = RG.at(0).unicode();
-    const char16_t cap = CAP.at(0).unicode();
-    const char16_t inpdef = INPDEF.at(0).unicode();
-    bool hasOpen = false, hasClose = false, hasSlash = false, selfClose = false, valTag = false, hasRg = false;
+    bool hasOpen = false, hasClose = false, hasSlash = false, selfClose = false, valTag = false;
     bool blankBesideEqual = false;
-    qsizetype capAt = -1, inpdefAt = -1;
     const qsizetype n = line.size();
     const QChar *chars = line.data();
     for (qsizetype i = 0; i < n; ++i) {
@@ -193,22 +189,19 @@ bool lineSyntaxOk(QStringView line, quint32 &tags)
             blankBesideEqual = blankBesideEqual || (i > 0 && chars[i - 1] == BLANK_CHAR)
                 || (i + 1 < n && chars[i + 1] == BLANK_CHAR);
         }
-        // Not else: a keyword may begin with any of the characters above.
-        if (c == rg && !hasRg)
-            hasRg = textAt(line, i, RG);
-        if (c == cap && capAt < 0 && textAt(line, i, CAP))
-            capAt = i;
-        if (c == inpdef && inpdefAt < 0 && textAt(line, i, INPDEF))
-            inpdefAt = i;
     }
     if (!hasOpen || !hasClose)
         return false;
     if (valTag && !selfClose)
         return false;
-    if (hasRg && !hasSlash) {
-        // A node start line: "cap" and "inpdef" must be followed by a quoted value.
+    // "rg" anywhere in a line without "/" makes it a node start line, whose
+    // "cap" and "inpdef" must be followed by a quoted value. Only such lines
+    // are searched for the keywords.
+    if (!hasSlash && containsText(line, RG)) {
+        const qsizetype capAt = indexOfText(line, CAP);
         if (capAt < 0 || !windowHas(line, capAt + 1, 4, QUOTE_CHAR))
             return false;
+        const qsizetype inpdefAt = indexOfText(line, INPDEF);
         if (inpdefAt >= 0 && !windowHas(line, inpdefAt + 1, 7, QUOTE_CHAR))
             return false;
     }
