@@ -14,6 +14,9 @@
 #include <QTreeWidget>
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <vector>
 
@@ -166,10 +169,8 @@ bool lineSyntaxOk(QStringView line, quint32 &tags)
     bool blankBesideEqual = false;
     const qsizetype n = line.size();
     const QChar *chars = line.data();
-    for (qsizetype i = 0; i < n; ++i) {
+    auto visit = [&](qsizetype i) __attribute__((always_inline)) {
         const char16_t c = chars[i].unicode();
-        if (c >= SYNTAX_MARKS.size() || !SYNTAX_MARKS[c])
-            continue;
         if (c == open) {
             hasOpen = true;
             valTag = valTag || textAt(line, i, VAL_LINE);
@@ -189,6 +190,30 @@ bool lineSyntaxOk(QStringView line, quint32 &tags)
             blankBesideEqual = blankBesideEqual || (i > 0 && chars[i - 1] == BLANK_CHAR)
                 || (i + 1 < n && chars[i + 1] == BLANK_CHAR);
         }
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time: most of a line is none of the four.
+    const __m128i openMark = _mm_set1_epi16(short(open));
+    const __m128i closeMark = _mm_set1_epi16(short(TAG_CLOSE_CHAR));
+    const __m128i slashMark = _mm_set1_epi16(short(SLASH_CHAR));
+    const __m128i equalMark = _mm_set1_epi16(short(EQUAL_CHAR));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, openMark), _mm_cmpeq_epi16(v, closeMark)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, slashMark), _mm_cmpeq_epi16(v, equalMark)));
+        // Two mask bits per character.
+        for (unsigned bits = unsigned(_mm_movemask_epi8(hits)); bits; bits &= bits - 1) {
+            const int at = __builtin_ctz(bits);
+            bits &= ~(1u << at);
+            visit(i + at / 2);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c < SYNTAX_MARKS.size() && SYNTAX_MARKS[c])
+            visit(i);
     }
     if (!hasOpen || !hasClose)
         return false;
@@ -558,16 +583,28 @@ CTreeNodeItem *CStructFormatManager::makeNodeItem(CTreeNodeItem::OwningNode *nod
     CTreeNodeItem *item = &node->record;
     item->setCaption(caption);
     item->setId(hasIdList ? quotedValue(line, TNID) : QString());
-    if (containsText(line, UAB)) {
+    // Most start lines hold none of the keywords: one walk tells which.
+    bool hasUab = false, hasInpidx = false, hasInpdef = false;
+    const QChar uabFirst = UAB.front(), inpidxFirst = INPIDX.front(), inpdefFirst = INPDEF.front();
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const QChar c = line.at(at);
+        if (c == uabFirst && !hasUab)
+            hasUab = textAt(line, at, UAB);
+        if (c == inpidxFirst && !hasInpidx)
+            hasInpidx = textAt(line, at, INPIDX);
+        if (c == inpdefFirst && !hasInpdef)
+            hasInpdef = textAt(line, at, INPDEF);
+    }
+    if (hasUab) {
         const QString list = attrValue(line, UAB);
         // A list of commas alone leaves the node without a list.
         const QChar comma = COMMA.at(0);
         if (std::any_of(list.begin(), list.end(), [comma](QChar c) { return c != comma; }))
             item->setUnavailableList(list);
     }
-    if (containsText(line, INPIDX)) {
+    if (hasInpidx) {
         item->setInputIndex(platform::strToIntDef(attrValue(line, INPIDX), -1));
-        if (containsText(line, INPDEF))
+        if (hasInpdef)
             item->setDefaultVal(quotedValue(line, INPDEF));
     }
     item->setNodeIndex(nodeIndex);
