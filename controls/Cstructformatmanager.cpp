@@ -415,16 +415,30 @@ int CStructFormatManager::getLevelNumber(const QString &line)
 
 bool CStructFormatManager::readFormat(const QStringList &text)
 {
-    // The check walks every line once and keeps what it found on the way,
-    // so that reading does not look for the tags again.
-    std::vector<quint32> lineTagsOf(size_t(text.size()));
+    // The check walks every line once and keeps what it found on the way
+    // (the line's tags and where its trimmed text lies), so that reading
+    // neither trims a line nor looks for its tags again.
+    struct Scanned {
+        quint32 tags;
+        quint32 from;
+        quint32 length;
+    };
+    std::vector<Scanned> scanned(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QStringView line = platform::trimControlView(text.at(i));
+        const QString &raw = text.at(i);
+        const QStringView line = platform::trimControlView(raw);
+        Scanned &entry = scanned[size_t(i)];
         if (isSkipped(line)) {
-            lineTagsOf[size_t(i)] = SkippedLine;
+            entry.tags = SkippedLine;
             continue;
         }
-        if (lineSyntaxOk(line, lineTagsOf[size_t(i)]))
+        constexpr qsizetype Unkept = std::numeric_limits<quint32>::max();
+        const qsizetype from = line.data() - raw.constData();
+        // A line too long to keep so is trimmed again.
+        const bool kept = from < Unkept && line.size() < Unkept;
+        entry.from = kept ? quint32(from) : 0;
+        entry.length = kept ? quint32(line.size()) : quint32(Unkept);
+        if (lineSyntaxOk(line, entry.tags))
             continue;
         platform::Application::instance()->messageBox(syntaxErrorText(int(i + 1)), SYNTAX_ERROR_CAPTION,
                                                       platform::mb::MB_OK | platform::mb::MB_ICONSTOP);
@@ -439,11 +453,14 @@ bool CStructFormatManager::readFormat(const QStringList &text)
 
     bool inBlock = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const quint32 tags = lineTagsOf[size_t(i)];
+        const Scanned &entry = scanned[size_t(i)];
+        const quint32 tags = entry.tags;
         if (tags & SkippedLine)
             continue;
         const QString *source = &text.at(i);
-        const QStringView line = platform::trimControlView(*source);
+        const QStringView line = entry.length != std::numeric_limits<quint32>::max()
+            ? QStringView(*source).sliced(entry.from, entry.length)
+            : platform::trimControlView(*source);
         if (tags & NodeBlockStart) {
             inBlock = true;
             collect(line, tags, source);
