@@ -10,9 +10,9 @@
 #include "platform/MessageBox.h"
 #include "platform/StringOps.h"
 
-#include <QSet>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -272,8 +272,10 @@ QStringView quotedView(QStringView line, QStringView name)
         return QStringView();
     // The line's last character is never part of a value: it closes the tag.
     const qsizetype end = line.size() - 1;
-    qsizetype i = line.indexOf(QUOTE_CHAR, start);
-    if (i < 0 || i >= end)
+    qsizetype i = start;
+    while (i < end && line.at(i) != QUOTE_CHAR)
+        ++i;
+    if (i >= end)
         return QStringView();
     const qsizetype from = ++i;
     while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
@@ -536,13 +538,17 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         QTreeWidgetItem *node;
         CTreeNodeItem *item;
         int childCount;
-        QSet<int> unavailable;
+        // The positions of the parent's unavailable children, sorted: few
+        // nodes have any, and those have few.
+        std::vector<int> unavailable;
     };
     auto unavailableOf = [](const CTreeNodeItem *owner) {
-        QSet<int> result;
+        std::vector<int> result;
         if (const QStringList *list = owner->getUnavailableList()) {
+            result.reserve(size_t(list->size()));
             for (const QString &entry : *list)
-                result.insert(platform::strToIntDef(entry, -1));
+                result.push_back(platform::strToIntDef(entry, -1));
+            std::sort(result.begin(), result.end());
         }
         return result;
     };
@@ -559,7 +565,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
             auto *child = new CTreeNodeItem::OwningNode(frame.node, caption);
             CTreeNodeItem *childItem = makeNodeItem(child, caption, line, position);
             // Hand-over from the parent.
-            if (frame.unavailable.contains(position))
+            if (std::binary_search(frame.unavailable.begin(), frame.unavailable.end(), position))
                 childItem->setUnavailable(true);
             if (frame.item->getInputIndex() == position) {
                 childItem->setInputIndex(position);
@@ -568,7 +574,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
                 frame.item->setInputIndex(-1);
                 frame.item->setDefaultVal(QString());
             }
-            QSet<int> unavailable = unavailableOf(childItem);
+            std::vector<int> unavailable = unavailableOf(childItem);
             stack.push_back({child, childItem, 0, std::move(unavailable)});
         } else if (tags & NodeEnd) {
             stack.pop_back();
