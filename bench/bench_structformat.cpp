@@ -177,7 +177,7 @@ void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &vi
         const QStringList text = generate(nodes, made);
         // Small trees take so little time that many rounds are needed for a
         // best time that is not just the machine's noise.
-        const int rounds = nodes >= 1000000 ? 3 : nodes >= 100000 ? 7 : nodes >= 10000 ? 25 : 101;
+        const int rounds = nodes >= 1000000 ? 3 : nodes >= 100000 ? 7 : nodes >= 10000 ? 51 : 401;
         const Timing t = measure(view, text, rounds);
         std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %11.2f %7.2f %10.0f %10.0f\n", shape, made,
                     qlonglong(text.size()), t.paths, t.readMs, t.listMs, t.readMs * 1000.0 / made, t.bareMs,
