@@ -101,6 +101,15 @@ QList<ShapeNode> treeShape(const QTreeWidget &view)
     return shape;
 }
 
+// The shape of the tree a text reads into.
+QList<ShapeNode> treeShapeOf(const QStringList &text)
+{
+    QTreeWidget view;
+    CStructFormatManager manager(&view);
+    manager.readFormat(text);
+    return treeShape(view);
+}
+
 // The floor: the same nodes as bare items, each top node filled while
 // detached and then added, as the reader adds them.
 double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape, double *bytes)
@@ -207,8 +216,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTreeWidget view;
 
-    // "repeat wide|deep <nodes> <reads>": one text read over and over and
-    // nothing else, for a profiler.
+    // "repeat wide|deep <nodes> <reads>": one text read over and over, each
+    // read followed by its floor, for a profiler.
     if (argc == 5 && qstrcmp(argv[1], "repeat") == 0) {
         int made = 0;
         const QStringList text = qstrcmp(argv[2], "deep") == 0 ? deepText(std::atoi(argv[3]), made)
@@ -218,17 +227,24 @@ int main(int argc, char **argv)
         // its clearing left out of the time.
         qint64 nsecs = 0;
         qint64 best = std::numeric_limits<qint64>::max();
+        double bareMs = 0, bestBareMs = 1e300, bytes = 0;
+        const QList<ShapeNode> shape = treeShapeOf(text);
         for (int r = 0; r < reads; ++r) {
-            CStructFormatManager manager(&view);
-            QElapsedTimer timer;
-            timer.start();
-            manager.readFormat(text);
-            const qint64 one = timer.nsecsElapsed();
-            nsecs += one;
-            best = std::min(best, one);
+            {
+                CStructFormatManager manager(&view);
+                QElapsedTimer timer;
+                timer.start();
+                manager.readFormat(text);
+                const qint64 one = timer.nsecsElapsed();
+                nsecs += one;
+                best = std::min(best, one);
+            }
+            const double bare = buildBare(view, shape, &bytes);
+            bareMs += bare;
+            bestBareMs = std::min(bestBareMs, bare);
         }
-        std::printf("%d reads of %d nodes: %.3f ms per read, best %.3f ms\n", reads, made, nsecs / 1e6 / reads,
-                    best / 1e6);
+        std::printf("%d reads of %d nodes: %.3f ms per read, best %.3f ms; floor %.3f ms, best %.3f ms\n", reads,
+                    made, nsecs / 1e6 / reads, best / 1e6, bareMs / reads, bestBareMs);
         return 0;
     }
 
