@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -100,6 +101,15 @@ QList<ShapeNode> treeShape(const QTreeWidget &view)
     return shape;
 }
 
+// The shape of the tree a text reads into.
+QList<ShapeNode> treeShapeOf(const QStringList &text)
+{
+    QTreeWidget view;
+    CStructFormatManager manager(&view);
+    manager.readFormat(text);
+    return treeShape(view);
+}
+
 // The floor: the same nodes as bare items, each top node filled while
 // detached and then added, as the reader adds them.
 double buildBare(QTreeWidget &view, const QList<ShapeNode> &shape, double *bytes)
@@ -176,7 +186,7 @@ void run(const char *shape, QStringList (*generate)(int, int &), QTreeWidget &vi
         const QStringList text = generate(nodes, made);
         // Small trees take so little time that many rounds are needed for a
         // best time that is not just the machine's noise.
-        const int rounds = nodes >= 1000000 ? 3 : nodes >= 100000 ? 7 : nodes >= 10000 ? 25 : 101;
+        const int rounds = nodes >= 1000000 ? 3 : nodes >= 100000 ? 7 : nodes >= 10000 ? 51 : 401;
         const Timing t = measure(view, text, rounds);
         std::printf("%-5s %9d %9lld %9d %11.2f %11.2f %13.3f %11.2f %7.2f %10.0f %10.0f\n", shape, made,
                     qlonglong(text.size()), t.paths, t.readMs, t.listMs, t.readMs * 1000.0 / made, t.bareMs,
@@ -205,6 +215,38 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTreeWidget view;
+
+    // "repeat wide|deep <nodes> <reads>": one text read over and over, each
+    // read followed by its floor, for a profiler.
+    if (argc == 5 && qstrcmp(argv[1], "repeat") == 0) {
+        int made = 0;
+        const QStringList text = qstrcmp(argv[2], "deep") == 0 ? deepText(std::atoi(argv[3]), made)
+                                                              : wideText(std::atoi(argv[3]), made);
+        const int reads = std::atoi(argv[4]);
+        // As measured below: a fresh manager over an empty view each time,
+        // its clearing left out of the time.
+        qint64 nsecs = 0;
+        qint64 best = std::numeric_limits<qint64>::max();
+        double bareMs = 0, bestBareMs = 1e300, bytes = 0;
+        const QList<ShapeNode> shape = treeShapeOf(text);
+        for (int r = 0; r < reads; ++r) {
+            {
+                CStructFormatManager manager(&view);
+                QElapsedTimer timer;
+                timer.start();
+                manager.readFormat(text);
+                const qint64 one = timer.nsecsElapsed();
+                nsecs += one;
+                best = std::min(best, one);
+            }
+            const double bare = buildBare(view, shape, &bytes);
+            bareMs += bare;
+            bestBareMs = std::min(bestBareMs, bare);
+        }
+        std::printf("%d reads of %d nodes: %.3f ms per read, best %.3f ms; floor %.3f ms, best %.3f ms\n", reads,
+                    made, nsecs / 1e6 / reads, best / 1e6, bareMs / reads, bestBareMs);
+        return 0;
+    }
 
     // The headline figure: 10,000 nodes read and listed.
     int made = 0;

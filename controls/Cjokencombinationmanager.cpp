@@ -9,7 +9,7 @@
 
 namespace {
 // Appends the decimal digits of a position without a number string of its own.
-void appendNumber(QString &path, int number)
+void appendNumber(std::vector<char16_t> &path, int number)
 {
     char16_t digits[12];
     int count = 0;
@@ -18,7 +18,7 @@ void appendNumber(QString &path, int number)
         number /= 10;
     } while (number > 0);
     while (count > 0)
-        path += QChar(digits[--count]);
+        path.push_back(digits[--count]);
 }
 
 bool isAvailable(const QTreeWidgetItem *node)
@@ -35,14 +35,54 @@ CJokenCombinationManager::CJokenCombinationManager(QTreeWidget *view)
 
 CJokenCombinationManager::~CJokenCombinationManager() = default;
 
+// Depth first with an explicit stack, since a structure text may nest deeper
+// than the call stack would like. One path buffer serves all frames and all
+// top-level nodes: each frame only remembers where its own part of the path
+// ends.
 bool CJokenCombinationManager::rebuildCombinations()
 {
+    struct Frame {
+        QTreeWidgetItem *node;
+        size_t pathLength;
+        int next;
+    };
     paths.clear();
     pathEnds.clear();
     if (view) {
+        const char16_t comma = Quillet::StructText::COMMA.front().unicode();
+        std::vector<char16_t> path;
+        std::vector<Frame> stack;
         const int count = view->topLevelItemCount();
-        for (int i = 0; i < count; ++i)
-            collectLeafPaths(view->topLevelItem(i), QString::number(i));
+        for (int top = 0; top < count; ++top) {
+            QTreeWidgetItem *topNode = view->topLevelItem(top);
+            if (!isAvailable(topNode))
+                continue;
+            path.clear();
+            appendNumber(path, top);
+            stack.push_back({topNode, path.size(), 0});
+            while (!stack.empty()) {
+                Frame &frame = stack.back();
+                path.resize(frame.pathLength);
+                const int childCount = frame.node->childCount();
+                if (childCount == 0) {
+                    paths.append(reinterpret_cast<const QChar *>(path.data()), qsizetype(path.size()));
+                    pathEnds.push_back(paths.size());
+                    stack.pop_back();
+                    continue;
+                }
+                if (frame.next >= childCount) {
+                    stack.pop_back();
+                    continue;
+                }
+                const int index = frame.next++;
+                QTreeWidgetItem *child = frame.node->child(index);
+                if (!isAvailable(child))
+                    continue;
+                path.push_back(comma);
+                appendNumber(path, index);
+                stack.push_back({child, path.size(), 0});
+            }
+        }
     }
     // The list is kept as long as the tree: no room to spare.
     paths.squeeze();
@@ -50,44 +90,6 @@ bool CJokenCombinationManager::rebuildCombinations()
     // Iteration starts again with beginCombiList.
     cursor = qsizetype(pathEnds.size());
     return true;
-}
-
-// Depth first with an explicit stack, since a structure text may nest deeper
-// than the call stack would like. One path buffer serves all frames: each
-// frame only remembers where its own part of the path ends.
-void CJokenCombinationManager::collectLeafPaths(QTreeWidgetItem *top, const QString &topIndex)
-{
-    struct Frame {
-        QTreeWidgetItem *node;
-        qsizetype pathLength;
-        int next;
-    };
-    if (!isAvailable(top))
-        return;
-    QString path = topIndex;
-    std::vector<Frame> stack;
-    stack.push_back({top, path.size(), 0});
-    while (!stack.empty()) {
-        Frame &frame = stack.back();
-        path.truncate(frame.pathLength);
-        if (frame.node->childCount() == 0) {
-            paths += path;
-            pathEnds.push_back(paths.size());
-            stack.pop_back();
-            continue;
-        }
-        if (frame.next >= frame.node->childCount()) {
-            stack.pop_back();
-            continue;
-        }
-        const int index = frame.next++;
-        QTreeWidgetItem *child = frame.node->child(index);
-        if (!isAvailable(child))
-            continue;
-        path += Quillet::StructText::COMMA;
-        appendNumber(path, index);
-        stack.push_back({child, path.size(), 0});
-    }
 }
 
 void CJokenCombinationManager::beginCombiList()

@@ -34,8 +34,6 @@ public:
     int getCombiCount() const;
 
 private:
-    void collectLeafPaths(QTreeWidgetItem *top, const QString &topIndex);
-
     // The paths one after the other in one text, and where each ends: a
     // path becomes a string of its own only when it is asked for.
     QString paths;

@@ -10,10 +10,13 @@
 #include "platform/MessageBox.h"
 #include "platform/StringOps.h"
 
-#include <QSet>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <vector>
 
@@ -102,64 +105,6 @@ bool containsText(QStringView line, QStringView text)
     return indexOfText(line, text) >= 0;
 }
 
-// The characters the check looks at: the rest of a line is passed over.
-const std::array<bool, 128> SYNTAX_MARKS = [] {
-    std::array<bool, 128> marks{};
-    for (const QString *text : {&TAG_OPEN, &TAG_CLOSE, &SLASH, &EQUAL, &RG, &CAP, &INPDEF})
-        marks[text->at(0).unicode()] = true;
-    return marks;
-}();
-
-// Every test of the check, gathered in one walk over the line.
-bool lineSyntaxOk(QStringView line)
-{
-    const char16_t open = TAG_OPEN.at(0).unicode();
-    const char16_t rg = RG.at(0).unicode();
-    const char16_t cap = CAP.at(0).unicode();
-    const char16_t inpdef = INPDEF.at(0).unicode();
-    bool hasOpen = false, hasClose = false, hasSlash = false, selfClose = false, valTag = false, hasRg = false;
-    bool blankBesideEqual = false;
-    qsizetype capAt = -1, inpdefAt = -1;
-    const qsizetype n = line.size();
-    const QChar *chars = line.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c >= SYNTAX_MARKS.size() || !SYNTAX_MARKS[c])
-            continue;
-        if (c == open) {
-            hasOpen = true;
-            valTag = valTag || textAt(line, i, VAL_LINE);
-        } else if (c == TAG_CLOSE_CHAR) {
-            hasClose = true;
-        } else if (c == SLASH_CHAR) {
-            hasSlash = true;
-            selfClose = selfClose || textAt(line, i, SELF_CLOSE);
-        } else if (c == EQUAL_CHAR) {
-            blankBesideEqual = blankBesideEqual || (i > 0 && chars[i - 1] == BLANK_CHAR)
-                || (i + 1 < n && chars[i + 1] == BLANK_CHAR);
-        }
-        // Not else: a keyword may begin with any of the characters above.
-        if (c == rg && !hasRg)
-            hasRg = textAt(line, i, RG);
-        if (c == cap && capAt < 0 && textAt(line, i, CAP))
-            capAt = i;
-        if (c == inpdef && inpdefAt < 0 && textAt(line, i, INPDEF))
-            inpdefAt = i;
-    }
-    if (!hasOpen || !hasClose)
-        return false;
-    if (valTag && !selfClose)
-        return false;
-    if (hasRg && !hasSlash) {
-        // A node start line: "cap" and "inpdef" must be followed by a quoted value.
-        if (capAt < 0 || !windowHas(line, capAt + 1, 4, QUOTE_CHAR))
-            return false;
-        if (inpdefAt >= 0 && !windowHas(line, inpdefAt + 1, 7, QUOTE_CHAR))
-            return false;
-    }
-    return !blankBesideEqual;
-}
-
 // The tag texts a line is classified by, each "<" and a keyword.
 enum LineTag : quint32 {
     NodeBlockStart = 1u << 0,
@@ -176,6 +121,8 @@ enum LineTag : quint32 {
     TnclstEnd = 1u << 11,
     ComcpLine = 1u << 12,
     ComvlLine = 1u << 13,
+    // Not a tag: the line is blank or a comment.
+    SkippedLine = 1u << 31,
 };
 
 struct TagText {
@@ -201,27 +148,89 @@ struct TagsAfterOpen {
     }
 };
 
-// The tag texts the line contains anywhere: every one begins with "<", so
-// each "<" of the line is looked at once, against the tags whose next
-// character follows it.
-quint32 lineTags(QStringView line)
+// The characters the check's walk stops at: the rest of a line is passed over.
+const std::array<bool, 128> SYNTAX_MARKS = [] {
+    std::array<bool, 128> marks{};
+    for (const QString *text : {&TAG_OPEN, &TAG_CLOSE, &SLASH, &EQUAL})
+        marks[text->at(0).unicode()] = true;
+    return marks;
+}();
+
+// Every test of the check, gathered in one walk over the line. The same walk
+// finds the tag texts the line contains anywhere: every one begins with "<",
+// so each "<" is looked at once, against the tags whose next character
+// follows it.
+bool lineSyntaxOk(QStringView line, quint32 &tags)
 {
     static const TagsAfterOpen tagsAfterOpen;
-    quint32 tags = 0;
-    const QChar open = TAG_OPEN.front();
+    tags = 0;
+    const char16_t open = TAG_OPEN.at(0).unicode();
+    bool hasOpen = false, hasClose = false, hasSlash = false, selfClose = false, valTag = false;
+    bool blankBesideEqual = false;
+    const qsizetype n = line.size();
     const QChar *chars = line.data();
-    for (qsizetype at = 0; at + 1 < line.size(); ++at) {
-        if (chars[at] != open)
-            continue;
-        const char16_t next = chars[at + 1].unicode();
-        if (next >= tagsAfterOpen.byChar.size())
-            continue;
-        for (const TagText *tag : tagsAfterOpen.byChar[next]) {
-            if (!(tags & tag->tag) && textAt(line, at, tag->text))
-                tags |= tag->tag;
+    auto visit = [&](qsizetype i) __attribute__((always_inline)) {
+        const char16_t c = chars[i].unicode();
+        if (c == open) {
+            hasOpen = true;
+            valTag = valTag || textAt(line, i, VAL_LINE);
+            const char16_t next = i + 1 < n ? chars[i + 1].unicode() : 0;
+            if (next < tagsAfterOpen.byChar.size()) {
+                for (const TagText *tag : tagsAfterOpen.byChar[next]) {
+                    if (!(tags & tag->tag) && textAt(line, i, tag->text))
+                        tags |= tag->tag;
+                }
+            }
+        } else if (c == TAG_CLOSE_CHAR) {
+            hasClose = true;
+        } else if (c == SLASH_CHAR) {
+            hasSlash = true;
+            selfClose = selfClose || textAt(line, i, SELF_CLOSE);
+        } else if (c == EQUAL_CHAR) {
+            blankBesideEqual = blankBesideEqual || (i > 0 && chars[i - 1] == BLANK_CHAR)
+                || (i + 1 < n && chars[i + 1] == BLANK_CHAR);
+        }
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time: most of a line is none of the four.
+    const __m128i openMark = _mm_set1_epi16(short(open));
+    const __m128i closeMark = _mm_set1_epi16(short(TAG_CLOSE_CHAR));
+    const __m128i slashMark = _mm_set1_epi16(short(SLASH_CHAR));
+    const __m128i equalMark = _mm_set1_epi16(short(EQUAL_CHAR));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, openMark), _mm_cmpeq_epi16(v, closeMark)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, slashMark), _mm_cmpeq_epi16(v, equalMark)));
+        // Two mask bits per character.
+        for (unsigned bits = unsigned(_mm_movemask_epi8(hits)); bits; bits &= bits - 1) {
+            const int at = __builtin_ctz(bits);
+            bits &= ~(1u << at);
+            visit(i + at / 2);
         }
     }
-    return tags;
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c < SYNTAX_MARKS.size() && SYNTAX_MARKS[c])
+            visit(i);
+    }
+    if (!hasOpen || !hasClose)
+        return false;
+    if (valTag && !selfClose)
+        return false;
+    // "rg" anywhere in a line without "/" makes it a node start line, whose
+    // "cap" and "inpdef" must be followed by a quoted value. Only such lines
+    // are searched for the keywords.
+    if (!hasSlash && containsText(line, RG)) {
+        const qsizetype capAt = indexOfText(line, CAP);
+        if (capAt < 0 || !windowHas(line, capAt + 1, 4, QUOTE_CHAR))
+            return false;
+        const qsizetype inpdefAt = indexOfText(line, INPDEF);
+        if (inpdefAt >= 0 && !windowHas(line, inpdefAt + 1, 7, QUOTE_CHAR))
+            return false;
+    }
+    return !blankBesideEqual;
 }
 
 // Where the first name + "=" stands in the line, or -1.
@@ -240,33 +249,43 @@ qsizetype attrValueEnd(QStringView line, qsizetype from)
     return Quillet::StructText::unquotedValueEnd(line, from);
 }
 
-QString attrValueFrom(QStringView line, qsizetype from)
+QStringView attrView(QStringView line, QStringView name)
 {
+    const qsizetype found = findAttr(line, name);
+    if (found < 0)
+        return QStringView();
+    const qsizetype from = found + name.size() + 1;
     if (from >= line.size())
-        return QString();
-    return line.sliced(from, attrValueEnd(line, from) - from).toString();
+        return QStringView();
+    return line.sliced(from, attrValueEnd(line, from) - from);
 }
 
 QString attrValue(QStringView line, QStringView name)
 {
-    const qsizetype found = findAttr(line, name);
-    return found < 0 ? QString() : attrValueFrom(line, found + name.size() + 1);
+    return attrView(line, name).toString();
+}
+
+QStringView quotedView(QStringView line, QStringView name)
+{
+    const qsizetype start = findAttr(line, name);
+    if (start < 0)
+        return QStringView();
+    // The line's last character is never part of a value: it closes the tag.
+    const qsizetype end = line.size() - 1;
+    qsizetype i = start;
+    while (i < end && line.at(i) != QUOTE_CHAR)
+        ++i;
+    if (i >= end)
+        return QStringView();
+    const qsizetype from = ++i;
+    while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
+        ++i;
+    return line.sliced(from, i - from);
 }
 
 QString quotedValue(QStringView line, QStringView name)
 {
-    const qsizetype start = findAttr(line, name);
-    if (start < 0)
-        return QString();
-    // The line's last character is never part of a value: it closes the tag.
-    const qsizetype end = line.size() - 1;
-    qsizetype i = line.indexOf(QUOTE_CHAR, start);
-    if (i < 0 || i >= end)
-        return QString();
-    const qsizetype from = ++i;
-    while (i < end && line.at(i) != QUOTE_CHAR && line.at(i) != TAG_CLOSE_CHAR)
-        ++i;
-    return line.sliced(from, i - from).toString();
+    return quotedView(line, name).toString();
 }
 
 int levelNumber(QStringView line)
@@ -352,7 +371,6 @@ void CStructFormatManager::clearTree()
         }
         qDeleteAll(tops);
     }
-    nodeItems.clear();
     hasIdList = false;
 }
 
@@ -368,7 +386,8 @@ bool CStructFormatManager::checkSyntax(const QStringList &text, int &lineNumber)
         const QStringView line = platform::trimControlView(text.at(i));
         if (isSkipped(line))
             continue;
-        if (!lineSyntaxOk(line)) {
+        quint32 tags;
+        if (!lineSyntaxOk(line, tags)) {
             lineNumber = int(i + 1);
             return false;
         }
@@ -398,10 +417,30 @@ int CStructFormatManager::getLevelNumber(const QString &line)
 
 bool CStructFormatManager::readFormat(const QStringList &text)
 {
-    // The lines are read in place, as views into the text.
+    // The check walks every line once and keeps what it found on the way
+    // (the line's tags and where its trimmed text lies), so that reading
+    // neither trims a line nor looks for its tags again.
+    struct Scanned {
+        quint32 tags;
+        quint32 from;
+        quint32 length;
+    };
+    std::vector<Scanned> scanned(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QStringView line = platform::trimControlView(text.at(i));
-        if (isSkipped(line) || lineSyntaxOk(line))
+        const QString &raw = text.at(i);
+        const QStringView line = platform::trimControlView(raw);
+        Scanned &entry = scanned[size_t(i)];
+        if (isSkipped(line)) {
+            entry.tags = SkippedLine;
+            continue;
+        }
+        constexpr qsizetype Unkept = std::numeric_limits<quint32>::max();
+        const qsizetype from = line.data() - raw.constData();
+        // A line too long to keep so is trimmed again.
+        const bool kept = from < Unkept && line.size() < Unkept;
+        entry.from = kept ? quint32(from) : 0;
+        entry.length = kept ? quint32(line.size()) : quint32(Unkept);
+        if (lineSyntaxOk(line, entry.tags))
             continue;
         platform::Application::instance()->messageBox(syntaxErrorText(int(i + 1)), SYNTAX_ERROR_CAPTION,
                                                       platform::mb::MB_OK | platform::mb::MB_ICONSTOP);
@@ -415,12 +454,15 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     clearLines();
 
     bool inBlock = false;
-    for (const QString &raw : text) {
-        const QStringView line = platform::trimControlView(raw);
-        const QString *source = &raw;
-        if (isSkipped(line))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const Scanned &entry = scanned[size_t(i)];
+        const quint32 tags = entry.tags;
+        if (tags & SkippedLine)
             continue;
-        const quint32 tags = lineTags(line);
+        const QString *source = &text.at(i);
+        const QStringView line = entry.length != std::numeric_limits<quint32>::max()
+            ? QStringView(*source).sliced(entry.from, entry.length)
+            : platform::trimControlView(*source);
         if (tags & NodeBlockStart) {
             inBlock = true;
             collect(line, tags, source);
@@ -455,6 +497,7 @@ bool CStructFormatManager::readFormat(const QStringList &text)
     // first block of the next read; a long block's storage goes with it.
     clearLines();
     lines.shrink_to_fit();
+    recent = RecentValues();
 
     if (view && view->topLevelItemCount() > 0)
         view->setCurrentItem(view->topLevelItem(0));
@@ -481,7 +524,7 @@ void CStructFormatManager::makeTopLevelNode()
     // The node is filled while detached and then added in one step, which
     // spares the view one insertion per child.
     const QString caption = quotedValue(first, CAP);
-    auto node = std::make_unique<CTreeNodeItem::Node>(QStringList{caption});
+    auto node = std::make_unique<CTreeNodeItem::OwningNode>(caption);
     CTreeNodeItem *item = makeNodeItem(node.get(), caption, first, view->topLevelItemCount());
     lineCursor = 1;
     buildLevelNodes(node.get(), item);
@@ -495,13 +538,17 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         QTreeWidgetItem *node;
         CTreeNodeItem *item;
         int childCount;
-        QSet<int> unavailable;
+        // The positions of the parent's unavailable children, sorted: few
+        // nodes have any, and those have few.
+        std::vector<int> unavailable;
     };
     auto unavailableOf = [](const CTreeNodeItem *owner) {
-        QSet<int> result;
+        std::vector<int> result;
         if (const QStringList *list = owner->getUnavailableList()) {
+            result.reserve(size_t(list->size()));
             for (const QString &entry : *list)
-                result.insert(platform::strToIntDef(entry, -1));
+                result.push_back(platform::strToIntDef(entry, -1));
+            std::sort(result.begin(), result.end());
         }
         return result;
     };
@@ -515,10 +562,10 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         if (tags & NodeStart) {
             const int position = frame.childCount++;
             const QString caption = quotedValue(line, CAP);
-            auto *child = new CTreeNodeItem::Node(frame.node, QStringList{caption});
+            auto *child = new CTreeNodeItem::OwningNode(frame.node, caption);
             CTreeNodeItem *childItem = makeNodeItem(child, caption, line, position);
             // Hand-over from the parent.
-            if (frame.unavailable.contains(position))
+            if (std::binary_search(frame.unavailable.begin(), frame.unavailable.end(), position))
                 childItem->setUnavailable(true);
             if (frame.item->getInputIndex() == position) {
                 childItem->setInputIndex(position);
@@ -527,7 +574,7 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
                 frame.item->setInputIndex(-1);
                 frame.item->setDefaultVal(QString());
             }
-            QSet<int> unavailable = unavailableOf(childItem);
+            std::vector<int> unavailable = unavailableOf(childItem);
             stack.push_back({child, childItem, 0, std::move(unavailable)});
         } else if (tags & NodeEnd) {
             stack.pop_back();
@@ -538,39 +585,52 @@ void CStructFormatManager::buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem 
         } else if (tags & ValLine) {
             readLetterValues(line, *lines[lineCursor].source, frame.item);
         } else if (tags & DrtinpLine) {
+            // Direct inputs tend to repeat their unit and styles: equal
+            // texts in a row share one string.
             frame.item->setDirectInput(true);
             frame.item->setDefaultVal(quotedValue(line, INPDEF));
-            frame.item->setInputValUnit(quotedValue(line, INPUNIT));
-            const QString align = attrValue(line, INPALIGN);
+            frame.item->setInputValUnit(recent.unit.reuse(quotedView(line, INPUNIT)));
+            const QStringView align = attrView(line, INPALIGN);
             if (!align.isEmpty())
-                frame.item->setAlignStyle(align);
-            const QString style = attrValue(line, INPSTYLE);
+                frame.item->setAlignStyle(recent.align.reuse(align));
+            const QStringView style = attrView(line, INPSTYLE);
             if (!style.isEmpty())
-                frame.item->setInputStyle(style);
+                frame.item->setInputStyle(recent.style.reuse(style));
         }
     }
 }
 
-CTreeNodeItem *CStructFormatManager::makeNodeItem(QTreeWidgetItem *node, const QString &caption, QStringView line,
-                                                 int nodeIndex)
+CTreeNodeItem *CStructFormatManager::makeNodeItem(CTreeNodeItem::OwningNode *node, const QString &caption,
+                                                 QStringView line, int nodeIndex)
 {
-    CTreeNodeItem *item = &nodeItems.emplace_back();
+    CTreeNodeItem *item = &node->record;
     item->setCaption(caption);
     item->setId(hasIdList ? quotedValue(line, TNID) : QString());
-    if (containsText(line, UAB)) {
+    // Most start lines hold none of the keywords: one walk tells which.
+    bool hasUab = false, hasInpidx = false, hasInpdef = false;
+    const QChar uabFirst = UAB.front(), inpidxFirst = INPIDX.front(), inpdefFirst = INPDEF.front();
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const QChar c = line.at(at);
+        if (c == uabFirst && !hasUab)
+            hasUab = textAt(line, at, UAB);
+        if (c == inpidxFirst && !hasInpidx)
+            hasInpidx = textAt(line, at, INPIDX);
+        if (c == inpdefFirst && !hasInpdef)
+            hasInpdef = textAt(line, at, INPDEF);
+    }
+    if (hasUab) {
         const QString list = attrValue(line, UAB);
         // A list of commas alone leaves the node without a list.
         const QChar comma = COMMA.at(0);
         if (std::any_of(list.begin(), list.end(), [comma](QChar c) { return c != comma; }))
             item->setUnavailableList(list);
     }
-    if (containsText(line, INPIDX)) {
+    if (hasInpidx) {
         item->setInputIndex(platform::strToIntDef(attrValue(line, INPIDX), -1));
-        if (containsText(line, INPDEF))
+        if (hasInpdef)
             item->setDefaultVal(quotedValue(line, INPDEF));
     }
     item->setNodeIndex(nodeIndex);
-    item->attachTo(node);
     return item;
 }
 

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,8 +65,9 @@ private:
     void clearLevelAttrs();
     void makeTopLevelNode();
     void buildLevelNodes(QTreeWidgetItem *node, CTreeNodeItem *item);
-    // The record of a node, with the caption its tree node shows.
-    CTreeNodeItem *makeNodeItem(QTreeWidgetItem *node, const QString &caption, QStringView line, int nodeIndex);
+    // Fills the record the node holds, with the caption its tree node shows.
+    CTreeNodeItem *makeNodeItem(CTreeNodeItem::OwningNode *node, const QString &caption, QStringView line,
+                                int nodeIndex);
     void readLevelAttributes();
     // The record of a level, made with its defaults on first mention.
     CLevelAttrItem *addLevelAttr(int level);
@@ -92,7 +92,20 @@ private:
     QStringList idList;
     bool hasIdList = false;
     std::unique_ptr<CJokenCombinationManager> combiManager;
-    // The records hung on the view's nodes, made in blocks rather than one
-    // allocation each; a record never moves once made.
-    std::deque<CTreeNodeItem> nodeItems;
+    // The last text of a kind that a read made, handed out again while the
+    // next one is equal to it; emptied after each read.
+    struct RecentValue {
+        QString text;
+        QString reuse(QStringView value)
+        {
+            if (value != text)
+                text = value.toString();
+            return text;
+        }
+    };
+    struct RecentValues {
+        RecentValue unit;
+        RecentValue align;
+        RecentValue style;
+    } recent;
 };

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 // The node data role that carries the record's address.
@@ -72,6 +73,24 @@ QString CTreeNodeItem::getInputStyle() const
     return extra ? extra->inputStyle : QStringLiteral("0");
 }
 
+namespace {
+// The value of letter `index` in a value line: after the line's first
+// "x=", up to the next ">", " " or "/". Null when the letter has none.
+QStringView letterValue(QStringView line, int index)
+{
+    const char16_t wanted = char16_t(u'a' + index);
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line.at(i).unicode() != wanted || line.at(i + 1) != u'=')
+            continue;
+        const qsizetype from = i + 2;
+        if (from >= line.size())
+            return QStringView();
+        return line.sliced(from, Quillet::StructText::unquotedValueEnd(line, from) - from);
+    }
+    return QStringView();
+}
+}
+
 void CTreeNodeItem::setVal(char letter, const QString &text)
 {
     const int index = letterIndex(letter);
@@ -79,17 +98,23 @@ void CTreeNodeItem::setVal(char letter, const QString &text)
         return;
     if (valFrom >= 0) {
         // One letter of its own: every letter becomes a text of its own.
-        QStringList texts(LETTER_COUNT);
-        for (int i = 0; i < LETTER_COUNT; ++i)
-            texts[i] = getVal(char('a' + i));
+        copyLetters(QStringView(valText).sliced(valFrom, valLength));
         valText.clear();
         valFrom = -1;
-        extraData().vals = std::move(texts);
+        valLength = 0;
     }
-    QStringList &vals = extraData().vals;
-    if (vals.isEmpty())
-        vals.resize(LETTER_COUNT);
-    vals[index] = text;
+    Extra &data = extraData();
+    if (!data.vals)
+        data.vals = std::make_unique<QStringList>(LETTER_COUNT);
+    (*data.vals)[index] = text;
+}
+
+void CTreeNodeItem::copyLetters(QStringView line)
+{
+    auto texts = std::make_unique<QStringList>(LETTER_COUNT);
+    for (int i = 0; i < LETTER_COUNT; ++i)
+        (*texts)[i] = letterValue(line, i).toString();
+    extraData().vals = std::move(texts);
 }
 
 QString CTreeNodeItem::getVal(char letter) const
@@ -98,43 +123,42 @@ QString CTreeNodeItem::getVal(char letter) const
     if (index < 0)
         return QString();
     if (valFrom >= 0) {
-        const QStringView line = QStringView(valText).sliced(valFrom, valLength);
-        const char16_t wanted = char16_t(u'a' + index);
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-            if (line.at(i).unicode() != wanted || line.at(i + 1) != u'=')
-                continue;
-            const qsizetype from = i + 2;
-            if (from >= line.size())
-                return QString();
-            return valText.mid(valFrom + from, Quillet::StructText::unquotedValueEnd(line, from) - from);
-        }
-        return QString();
+        const QStringView value = letterValue(QStringView(valText).sliced(valFrom, valLength), index);
+        return value.isNull() ? QString() : valText.mid(value.data() - valText.constData(), value.size());
     }
-    if (!extra)
+    if (!extra || !extra->vals)
         return QString();
-    return index < extra->vals.size() ? extra->vals.at(index) : QString();
+    return extra->vals->at(index);
 }
 
 void CTreeNodeItem::setVals(QStringList values)
 {
     valText.clear();
     valFrom = -1;
+    valLength = 0;
     if (std::all_of(values.cbegin(), values.cend(), [](const QString &value) { return value.isEmpty(); })) {
         if (extra)
-            extra->vals.clear();
+            extra->vals.reset();
         return;
     }
     values.resize(LETTER_COUNT);
-    extraData().vals = std::move(values);
+    extraData().vals = std::make_unique<QStringList>(std::move(values));
 }
 
 void CTreeNodeItem::setValLine(const QString &text, qsizetype from, qsizetype length)
 {
     if (extra)
-        extra->vals.clear();
+        extra->vals.reset();
+    if (from > std::numeric_limits<qint32>::max() || length > MaxValLength) {
+        valText.clear();
+        valFrom = -1;
+        valLength = 0;
+        copyLetters(QStringView(text).sliced(from, length));
+        return;
+    }
     valText = text;
     valFrom = qint32(from);
-    valLength = qint32(length);
+    valLength = quint32(length);
 }
 
 void CTreeNodeItem::setUnavailableList(const QString &text)
@@ -155,6 +179,8 @@ CTreeNodeItem *CTreeNodeItem::fromNode(const QTreeWidgetItem *node)
 {
     if (!node)
         return nullptr;
+    if (node->type() == OwningNode::Type)
+        return &const_cast<OwningNode *>(static_cast<const OwningNode *>(node))->record;
     if (node->type() == Node::Type)
         return static_cast<const Node *>(node)->record;
     return reinterpret_cast<CTreeNodeItem *>(node->data(0, RecordRole).value<quintptr>());
@@ -162,6 +188,7 @@ CTreeNodeItem *CTreeNodeItem::fromNode(const QTreeWidgetItem *node)
 
 void CTreeNodeItem::attachTo(QTreeWidgetItem *node)
 {
+    Q_ASSERT(node->type() != OwningNode::Type);
     if (node->type() == Node::Type) {
         static_cast<Node *>(node)->record = this;
         return;

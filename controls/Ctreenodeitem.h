@@ -77,10 +77,14 @@ public:
         }
         CTreeNodeItem *record = nullptr;
     };
+    // A tree node that holds its record in itself: one allocation for both,
+    // and the record goes when the node is deleted. Defined below.
+    class OwningNode;
 
     // The record carried by a tree node, or null for a node that has none.
     static CTreeNodeItem *fromNode(const QTreeWidgetItem *node);
-    // Hangs the record on the node (any tree node); the node does not own it.
+    // Hangs the record on the node (any tree node but an OwningNode, whose
+    // record is its own); the node does not own it.
     void attachTo(QTreeWidgetItem *node);
 
     // Entry of a letter in the value lists (0 for "a"), or -1 for no letter.
@@ -95,20 +99,43 @@ private:
         QString defaultVal;
         QString alignStyle;
         QString inputStyle;
-        // Empty until a letter is given a value of its own: then 26 entries.
-        QStringList vals;
+        // Null until a letter is given a value of its own: then 26 entries.
+        std::unique_ptr<QStringList> vals;
         std::unique_ptr<QStringList> unavailableList;
     };
     Extra &extraData();
+    // The letters from a value line, when it is too long to be kept as a slice.
+    void copyLetters(QStringView line);
+
+    // Longest value line kept as a slice of its text.
+    static constexpr qsizetype MaxValLength = (qsizetype(1) << 30) - 1;
 
     QString caption;
     // The value line the letters are read from, while valFrom >= 0.
     QString valText;
     qint32 valFrom = -1;
-    qint32 valLength = 0;
+    quint32 valLength : 30 = 0;
+    quint32 unavailable : 1 = false;
+    quint32 directInput : 1 = false;
     int inputIndex = -1;
     int nodeIndex = -1;
-    bool unavailable = false;
-    bool directInput = false;
     std::unique_ptr<Extra> extra;
+};
+
+class CTreeNodeItem::OwningNode : public QTreeWidgetItem
+{
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 2;
+    explicit OwningNode(const QString &text)
+        : QTreeWidgetItem(Type)
+    {
+        setText(0, text);
+    }
+    OwningNode(QTreeWidgetItem *parent, const QString &text)
+        : QTreeWidgetItem(Type)
+    {
+        setText(0, text);
+        parent->addChild(this);
+    }
+    CTreeNodeItem record;
 };

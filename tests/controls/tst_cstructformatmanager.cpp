@@ -188,6 +188,24 @@ void TestCStructFormatManager::syntax_data()
     QTest::newRow("full-width indented comment is checked") << QStringList{"\u3000; comment"} << 1;
     QTest::newRow("full-width indented tag passes") << QStringList{"\u3000<rg0 cap=\"A\">", end} << 0;
     QTest::newRow("end line needs no cap") << QStringList{"</rg0>"} << 0;
+
+    // Each tested character is found wherever it stands: lines are looked at
+    // in runs of characters, so the character is moved across run ends.
+    for (int k : {0, 5, 6, 7, 8, 9, 14, 15, 16, 17, 30}) {
+        const QString pad(k, QLatin1Char('x'));
+        const QByteArray at = QByteArray::number(k);
+        QTest::newRow("> after " + at + " characters") << QStringList{"<" + pad + ">"} << 0;
+        QTest::newRow("< after " + at + " characters") << QStringList{pad + "<>"} << 0;
+        QTest::newRow("no > in " + at + " characters") << QStringList{"<" + pad} << 1;
+        QTest::newRow("blank before = after " + at + " characters") << QStringList{"<" + pad + " =y>"} << 1;
+        QTest::newRow("blank after = after " + at + " characters") << QStringList{"<" + pad + "= y>"} << 1;
+        QTest::newRow("/> after " + at + " characters") << QStringList{"<val" + pad + "/>"} << 0;
+        QTest::newRow("val without /> after " + at + " characters") << QStringList{"<val" + pad + ">"} << 1;
+        QTest::newRow("slash spares rg after " + at + " characters") << QStringList{"<" + pad + "/rg>"} << 0;
+        QTest::newRow("rg without slash after " + at + " characters") << QStringList{"<" + pad + "rg>"} << 1;
+        QTest::newRow("cap quoted after " + at + " characters")
+            << QStringList{"<rg0 " + pad + "cap=\"A\">", end} << 0;
+    }
 }
 
 void TestCStructFormatManager::syntax()

@@ -150,6 +150,15 @@ void TestCTreeNodeItem::recordsOnNodes()
     second.attachTo(&plain);
     QCOMPARE(CTreeNodeItem::fromNode(&node), &first);
     QCOMPARE(CTreeNodeItem::fromNode(&plain), &second);
+
+    // A node that holds its own record, as the reader makes them, under a parent.
+    QTreeWidgetItem parent(QStringList{u"top"_qs});
+    auto *owning = new CTreeNodeItem::OwningNode(&parent, u"o"_qs);
+    QCOMPARE(owning->text(0), u"o"_qs);
+    QCOMPARE(parent.child(0), owning);
+    QCOMPARE(CTreeNodeItem::fromNode(owning), &owning->record);
+    owning->record.setVal('a', u"1"_qs);
+    QCOMPARE(CTreeNodeItem::fromNode(parent.child(0))->getVal('a'), u"1"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestCTreeNodeItem)
