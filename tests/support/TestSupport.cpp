@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -181,8 +182,16 @@ QList<int> processesUnder(const QString &dir)
 
 void Installation::killAll() const
 {
-    for (const int pid : processesUnder(m_dir.path()))
+    const QList<int> pids = processesUnder(m_dir.path());
+    for (const int pid : pids)
         ::kill(pid, SIGKILL);
+    // A killed program stays in the process list, under its name, until it is
+    // reaped: the next test that looks for a program of that name must not
+    // find it.
+    waitFor([&pids] {
+        return std::none_of(pids.cbegin(), pids.cend(),
+                            [](int pid) { return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    }, 3000);
 }
 
 bool Installation::waitUntilNothingRuns(int ms) const
