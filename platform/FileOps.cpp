@@ -91,11 +91,11 @@ public:
     }
     int fd() const { return m_fd; }
 
-    // Synced and closed before the rename: the target is only ever replaced
-    // by a whole file. False with errno set.
-    bool commit()
+    // Synced (unless told otherwise) and closed before the rename: the target
+    // is only ever replaced by a whole file. False with errno set.
+    bool commit(Flush flush = Flush::ToDisk)
     {
-        if (!syncFile(m_fd))
+        if (flush == Flush::ToDisk && !syncFile(m_fd))
             return false;
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0)
@@ -103,6 +103,8 @@ public:
         if (::rename(m_name.constData(), m_target.constData()) != 0)
             return false;
         m_renamed = true;
+        if (flush == Flush::Later)
+            return true;
         // The rename itself made durable; a folder that cannot sync changes nothing.
         const qsizetype slash = m_target.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
@@ -150,7 +152,7 @@ bool createEmptyFile(const QString &path)
     return true;
 }
 
-bool copyFileReplacing(const QString &source, const QString &target, QString *error)
+bool copyFileReplacing(const QString &source, const QString &target, QString *error, Flush flush)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
@@ -196,7 +198,7 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             return fail(systemReason(errno));
         offset += chunk.size();
     }
-    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || !out.commit())
+    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || !out.commit(flush))
         return fail(systemReason(errno));
     return true;
 }
