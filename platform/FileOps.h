@@ -24,6 +24,10 @@ enum class Flush { ToDisk, Later };
 // the rename, so a failure (a full disk) leaves the earlier target whole.
 // `error` gets the system's reason.
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr, Flush flush = Flush::ToDisk);
+// True when `copy` is already what copyFileReplacing(`source`, `copy`) would
+// make of it: a regular file of ours (not a link) with the source's bytes and
+// permission bits, and not the source itself under another name.
+bool isSameCopy(const QString &source, const QString &copy);
 // Replaces the file's contents by `bytes`; a missing file is created. A
 // failure at any step (no space, no rights) leaves the earlier file whole:
 // every write is checked and the data synced before the new file takes the

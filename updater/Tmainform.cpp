@@ -373,10 +373,13 @@ void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
 {
     Application *app = Application::instance();
     const QString runCopy = appDir + SFN::LauncherRunCopyExe;
-    // The run copy is made afresh by every hand-over and started at once:
-    // whole by the rename, it need not wait for the disk (tens of
-    // milliseconds at every product start).
-    if (platform::copyFileReplacing(appDir + SFN::LauncherExe, runCopy, nullptr, platform::Flush::Later)) {
+    const QString launcher = appDir + SFN::LauncherExe;
+    // At most product starts the copy of the last hand-over is still the
+    // launcher's: comparing reads it, replacing would write and free it again.
+    // A new copy is made afresh by every hand-over and started at once: whole
+    // by the rename, it need not wait for the disk (tens of milliseconds).
+    if (platform::isSameCopy(launcher, runCopy)
+        || platform::copyFileReplacing(launcher, runCopy, nullptr, platform::Flush::Later)) {
         // The launcher run copy is started directly, with the version file's bare
         // name as its one argument; no command interpreter takes part.
         platform::StartOptions hidden;

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
     void copyOnFullDisk();
+    void sameCopy_data();
+    void sameCopy();
 };
 
 void TestFileOps::writeReplacing_data()
@@ -311,6 +313,48 @@ void TestFileOps::copyOnFullDisk()
         QCOMPARE(namesIn(disk.path()), QStringList{QStringLiteral("halvern_org.exe")});
         disk.release();
     }
+}
+
+void TestFileOps::sameCopy_data()
+{
+    QTest::addColumn<QString>("copyKind");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same bytes and mode") << QStringLiteral("copy") << true;
+    QTest::newRow("one byte differs at the end") << QStringLiteral("last byte") << false;
+    QTest::newRow("one byte shorter") << QStringLiteral("shorter") << false;
+    QTest::newRow("not a program") << QStringLiteral("mode 0644") << false;
+    QTest::newRow("a link to the source") << QStringLiteral("symlink") << false;
+    QTest::newRow("the source under another name") << QStringLiteral("hard link") << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << false;
+}
+
+// A run copy that is already the launcher's is kept; anything a copy would
+// change is not taken for one.
+void TestFileOps::sameCopy()
+{
+    QFETCH(QString, copyKind);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString copy = dir.filePath(QStringLiteral("halvern_org.exe"));
+    const QByteArray program = randomBytes(5 * 1024 * 1024 + 8);
+    writeFile(source, program);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
+    if (copyKind == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(source, copy));
+    } else if (copyKind == QLatin1String("hard link")) {
+        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(copy).constData()) == 0);
+    } else if (copyKind != QLatin1String("missing")) {
+        QByteArray bytes = program;
+        if (copyKind == QLatin1String("last byte"))
+            bytes.back() = char(bytes.back() ^ 1);
+        else if (copyKind == QLatin1String("shorter"))
+            bytes.chop(1);
+        writeFile(copy, bytes);
+        QVERIFY(::chmod(QFile::encodeName(copy).constData(), copyKind == QLatin1String("mode 0644") ? 0644 : 0755) == 0);
+    }
+    QCOMPARE(platform::isSameCopy(source, copy), same);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
