@@ -199,51 +199,30 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             return fail(systemReason(errno));
         offset += chunk.size();
     }
-    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || !out.commit(flush))
+    // The source's modification time, as a copy keeps it on the platform the
+    // programs come from; isSameCopy goes by it.
+    const timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || ::futimens(out.fd(), times) != 0 || !out.commit(flush))
         return fail(systemReason(errno));
     return true;
 }
 
 bool isSameCopy(const QString &source, const QString &copy)
 {
-    struct Fd {
-        int fd;
-        ~Fd()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    };
-    const Fd in{::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC)};
-    const Fd out{::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
     struct stat a {};
     struct stat b {};
-    if (in.fd < 0 || out.fd < 0 || ::fstat(in.fd, &a) != 0 || ::fstat(out.fd, &b) != 0)
+    if (::stat(QFile::encodeName(source).constData(), &a) != 0 || ::lstat(QFile::encodeName(copy).constData(), &b) != 0)
         return false;
-    if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode) || a.st_size != b.st_size || (a.st_mode & 07777) != (b.st_mode & 07777)
-        || b.st_uid != ::geteuid() || (a.st_dev == b.st_dev && a.st_ino == b.st_ino))
-        return false;
-    // Read through a small window: mapping both files would count them
-    // to the program's memory.
-    constexpr size_t Window = 128 * 1024;
-    const std::unique_ptr<char[]> left(new char[Window]);
-    const std::unique_ptr<char[]> right(new char[Window]);
-    for (off_t offset = 0; offset < a.st_size;) {
-        const ssize_t n = ::pread(in.fd, left.get(), Window, offset);
-        if (n <= 0)
-            return false; // shorter than it was a moment ago, or unreadable
-        qint64 filled = 0;
-        while (filled < n) {
-            const ssize_t m = ::pread(out.fd, right.get() + filled, size_t(n - filled), offset + filled);
-            if (m <= 0)
-                return false;
-            filled += m;
-        }
-        if (std::memcmp(left.get(), right.get(), size_t(n)) != 0)
-            return false;
-        offset += n;
-    }
-    return true;
+    const auto same = [](const timespec &x, const timespec &y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    const auto later = [](const timespec &x, const timespec &y) {
+        return x.tv_sec > y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec > y.tv_nsec);
+    };
+    // The copy carries its source's modification time, and its own change
+    // time (which nobody can set) tells it was made after the source last
+    // changed in any way: no need to read both.
+    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
+        && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
+        && later(b.st_ctim, a.st_ctim);
 }
 
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error)

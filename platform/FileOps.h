@@ -20,13 +20,14 @@ bool createEmptyFile(const QString &path);
 enum class Flush { ToDisk, Later };
 // Copies, replacing the target; written beside it and renamed, so a running
 // program file can be replaced too. The copy takes the source's permission
-// bits. Every write is checked (and with Flush::ToDisk the copy synced) before
+// bits and modification time. Every write is checked (and with Flush::ToDisk the copy synced) before
 // the rename, so a failure (a full disk) leaves the earlier target whole.
 // `error` gets the system's reason.
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr, Flush flush = Flush::ToDisk);
-// True when `copy` is already what copyFileReplacing(`source`, `copy`) would
-// make of it: a regular file of ours (not a link) with the source's bytes and
-// permission bits, and not the source itself under another name.
+// True when `copy` is a copy that copyFileReplacing made of `source` as it is
+// now: a regular file of ours (not a link, not the source under another name)
+// with the source's size, permission bits and modification time, changed last
+// after the source was.
 bool isSameCopy(const QString &source, const QString &copy);
 // Replaces the file's contents by `bytes`; a missing file is created. A
 // failure at any step (no space, no rights) leaves the earlier file whole:

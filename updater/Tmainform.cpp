@@ -375,7 +375,7 @@ void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
     const QString runCopy = appDir + SFN::LauncherRunCopyExe;
     const QString launcher = appDir + SFN::LauncherExe;
     // At most product starts the copy of the last hand-over is still the
-    // launcher's: comparing reads it, replacing would write and free it again.
+    // launcher's: replacing it would write and free 5 MB again.
     // A new copy is made afresh by every hand-over and started at once: whole
     // by the rename, it need not wait for the disk (tens of milliseconds).
     if (platform::isSameCopy(launcher, runCopy)
