@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +92,11 @@ public:
     }
     int fd() const { return m_fd; }
 
-    // Synced and closed before the rename: the target is only ever replaced
-    // by a whole file. False with errno set.
-    bool commit()
+    // Synced (unless told otherwise) and closed before the rename: the target
+    // is only ever replaced by a whole file. False with errno set.
+    bool commit(Flush flush = Flush::ToDisk)
     {
-        if (!syncFile(m_fd))
+        if (flush == Flush::ToDisk && !syncFile(m_fd))
             return false;
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0)
@@ -103,6 +104,8 @@ public:
         if (::rename(m_name.constData(), m_target.constData()) != 0)
             return false;
         m_renamed = true;
+        if (flush == Flush::Later)
+            return true;
         // The rename itself made durable; a folder that cannot sync changes nothing.
         const qsizetype slash = m_target.lastIndexOf('/');
         const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : m_target.left(slash);
@@ -150,7 +153,7 @@ bool createEmptyFile(const QString &path)
     return true;
 }
 
-bool copyFileReplacing(const QString &source, const QString &target, QString *error)
+bool copyFileReplacing(const QString &source, const QString &target, QString *error, Flush flush)
 {
     const auto fail = [error](const QString &reason) {
         if (error)
@@ -196,9 +199,30 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             return fail(systemReason(errno));
         offset += chunk.size();
     }
-    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || !out.commit())
+    // The source's modification time, as a copy keeps it on the platform the
+    // programs come from; isSameCopy goes by it.
+    const timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
+    if (::fchmod(out.fd(), sourceInfo.st_mode & 07777) != 0 || ::futimens(out.fd(), times) != 0 || !out.commit(flush))
         return fail(systemReason(errno));
     return true;
+}
+
+bool isSameCopy(const QString &source, const QString &copy)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(source).constData(), &a) != 0 || ::lstat(QFile::encodeName(copy).constData(), &b) != 0)
+        return false;
+    const auto same = [](const timespec &x, const timespec &y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+    const auto later = [](const timespec &x, const timespec &y) {
+        return x.tv_sec > y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec > y.tv_nsec);
+    };
+    // The copy carries its source's modification time, and its own change
+    // time (which nobody can set) tells it was made after the source last
+    // changed in any way: no need to read both.
+    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
+        && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
+        && later(b.st_ctim, a.st_ctim);
 }
 
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error)

@@ -13,12 +13,22 @@ bool directoryExists(const QString &path);
 bool deleteFile(const QString &path);      // false when it could not be deleted
 // Creates or truncates an empty file.
 bool createEmptyFile(const QString &path);
+// How far a replacing write goes before it returns: synced to the disk, or
+// left to the kernel to write back (for a copy that is made afresh before
+// every use, where waiting for the disk buys nothing: a power cut may lose
+// it, never half-replace it).
+enum class Flush { ToDisk, Later };
 // Copies, replacing the target; written beside it and renamed, so a running
 // program file can be replaced too. The copy takes the source's permission
-// bits. Every write is checked and the copy synced before the rename, so a
-// failure (a full disk) leaves the earlier target whole. `error` gets the
-// system's reason.
-bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr);
+// bits and modification time. Every write is checked (and with Flush::ToDisk the copy synced) before
+// the rename, so a failure (a full disk) leaves the earlier target whole.
+// `error` gets the system's reason.
+bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr, Flush flush = Flush::ToDisk);
+// True when `copy` is a copy that copyFileReplacing made of `source` as it is
+// now: a regular file of ours (not a link, not the source under another name)
+// with the source's size, permission bits and modification time, changed last
+// after the source was.
+bool isSameCopy(const QString &source, const QString &copy);
 // Replaces the file's contents by `bytes`; a missing file is created. A
 // failure at any step (no space, no rights) leaves the earlier file whole:
 // every write is checked and the data synced before the new file takes the

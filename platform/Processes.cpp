@@ -140,21 +140,32 @@ bool prepareProgram(const QString &program, const StartOptions &options, QString
     return true;
 }
 
-// In a forked child before exec: a started program gets nothing of ours but
-// the standard channels, as a Windows program started from us gets no handles,
-// and no signal blocked by the thread that started it. Only async-signal-safe calls.
-void detachInheritance()
-{
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Marked rather than closed: the report pipe must stay open until exec.
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
-        for (int fd = 3; fd < limit; ++fd)
-            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+// A started program gets nothing of ours but the standard channels, as a
+// Windows program started from us gets no handles, and no signal blocked by
+// the thread that started it. Set up before any child exists: nothing may
+// allocate in one.
+struct CleanSpawn {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+    CleanSpawn()
+    {
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        ::posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        ::posix_spawnattr_setsigmask(&attributes, &none);
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }
-}
+    ~CleanSpawn()
+    {
+        ::posix_spawnattr_destroy(&attributes);
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
+    CleanSpawn(const CleanSpawn &) = delete;
+    CleanSpawn &operator=(const CleanSpawn &) = delete;
+};
 
 void recordStart(const QString &program, const QStringList &arguments)
 {
@@ -170,15 +181,6 @@ void recordStart(const QString &program, const QStringList &arguments)
         return;
     (void)!::write(fd, bytes.constData(), size_t(bytes.size()));
     ::close(fd);
-}
-
-ssize_t writeAll(int fd, const void *data, size_t size)
-{
-    ssize_t n;
-    do {
-        n = ::write(fd, data, size);
-    } while (n < 0 && errno == EINTR);
-    return n;
 }
 
 } // namespace
@@ -227,55 +229,41 @@ qint64 startProgram(const QString &program, const QStringList &arguments, const 
     if (!prepareProgram(program, options, error))
         return 0;
     ArgVector args(program, arguments);
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(strerror(errno));
-        return 0;
-    }
-    // Double fork: the program is re-parented to init, so no zombie waits on us.
-    const pid_t middle = ::fork();
-    if (middle < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(strerror(errno));
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return 0;
-    }
+    CleanSpawn spawn;
+    // Filled in by the middle process, which shares our memory until it ends.
+    struct Outcome {
+        pid_t pid = 0;
+        int error = 0;
+    };
+    volatile Outcome outcome;
+    // No handler of ours may run in the middle process while it borrows our
+    // memory and stack: every signal waits until it has ended.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // The program's parent is a middle process that ends at once, so the
+    // program is handed to init and no zombie of it waits on us. The middle
+    // is a vfork child: a fork would copy this whole process's page tables
+    // twice, and waiting for that was most of a hand-over.
+    const pid_t middle = ::vfork();
     if (middle == 0) {
-        ::close(channel[0]);
+        // A session of its own for the middle, which the program inherits
+        // without leading it.
         ::setsid();
-        detachInheritance();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execv(args.argv[0], args.argv.data());
-            const int failure[2] = {1, errno};
-            writeAll(channel[1], failure, sizeof failure);
-            ::_exit(127);
+        pid_t child = 0;
+        const int rc = ::posix_spawn(&child, args.argv[0], &spawn.actions, &spawn.attributes, args.argv.data(), environ);
+        outcome.pid = rc == 0 ? child : 0;
+        outcome.error = rc;
+        ::_exit(0);
+    }
+    const int forkError = middle < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (middle > 0) {
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
         }
-        const int started[2] = {0, int(child)};
-        writeAll(channel[1], started, sizeof started);
-        ::_exit(child < 0 ? 1 : 0);
     }
-    ::close(channel[1]);
-    int status = 0;
-    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-    }
-    qint64 pid = 0;
-    int failure = 0;
-    int message[2];
-    for (;;) {
-        const ssize_t n = ::read(channel[0], message, sizeof message);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n != ssize_t(sizeof message))
-            break;
-        if (message[0] == 0)
-            pid = message[1];
-        else
-            failure = message[1];
-    }
-    ::close(channel[0]);
+    const int failure = forkError ? forkError : outcome.error;
+    const qint64 pid = outcome.pid;
     if (failure != 0 || pid <= 0) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(failure ? failure : ECHILD)));
@@ -300,19 +288,9 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments, c
         return false;
     ArgVector args(program, arguments);
     // The same clean start as a detached program: no inherited files, no blocked signals.
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    CleanSpawn spawn;
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, args.argv[0], &actions, &attributes, args.argv.data(), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
+    const int rc = ::posix_spawn(&pid, args.argv[0], &spawn.actions, &spawn.attributes, args.argv.data(), environ);
     if (rc != 0) {
         m_error = QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(rc)));
         return false;

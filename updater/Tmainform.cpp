@@ -373,7 +373,13 @@ void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
 {
     Application *app = Application::instance();
     const QString runCopy = appDir + SFN::LauncherRunCopyExe;
-    if (platform::copyFileReplacing(appDir + SFN::LauncherExe, runCopy)) {
+    const QString launcher = appDir + SFN::LauncherExe;
+    // At most product starts the copy of the last hand-over is still the
+    // launcher's: replacing it would write and free 5 MB again.
+    // A new copy is made afresh by every hand-over and started at once: whole
+    // by the rename, it need not wait for the disk (tens of milliseconds).
+    if (platform::isSameCopy(launcher, runCopy)
+        || platform::copyFileReplacing(launcher, runCopy, nullptr, platform::Flush::Later)) {
         // The launcher run copy is started directly, with the version file's bare
         // name as its one argument; no command interpreter takes part.
         platform::StartOptions hidden;

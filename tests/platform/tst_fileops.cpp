@@ -9,9 +9,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
     void copyOnFullDisk();
+    void sameCopy_data();
+    void sameCopy();
 };
 
 void TestFileOps::writeReplacing_data()
@@ -311,6 +315,67 @@ void TestFileOps::copyOnFullDisk()
         QCOMPARE(namesIn(disk.path()), QStringList{QStringLiteral("halvern_org.exe")});
         disk.release();
     }
+}
+
+void TestFileOps::sameCopy_data()
+{
+    QTest::addColumn<QString>("copyKind");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("copied, nothing changed since") << QStringLiteral("copy") << true;
+    QTest::newRow("source rewritten since, same size and time") << QStringLiteral("source rewritten") << false;
+    QTest::newRow("copy rewritten since, same size") << QStringLiteral("copy rewritten") << false;
+    QTest::newRow("copy no longer a program") << QStringLiteral("mode 0644") << false;
+    QTest::newRow("the same bytes written apart") << QStringLiteral("written") << false;
+    QTest::newRow("a link to the source") << QStringLiteral("symlink") << false;
+    QTest::newRow("the source under another name") << QStringLiteral("hard link") << false;
+    QTest::newRow("missing") << QStringLiteral("missing") << false;
+}
+
+// A run copy that copyFileReplacing made of the launcher as it is now is
+// kept; any change to either since, or a file that is no such copy, is not
+// taken for one.
+void TestFileOps::sameCopy()
+{
+    QFETCH(QString, copyKind);
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString copy = dir.filePath(QStringLiteral("halvern_org.exe"));
+    const QByteArray program = randomBytes(64 * 1024);
+    writeFile(source, program);
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
+    // Change times are kept to the clock tick: the copy comes a tick later, as it does in use.
+    QThread::msleep(30);
+    const auto setTime = [](const QString &path, const struct stat &like) {
+        const timespec times[2] = {{0, UTIME_OMIT}, like.st_mtim};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    };
+    QString error;
+    if (copyKind == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(source, copy));
+    } else if (copyKind == QLatin1String("hard link")) {
+        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(copy).constData()) == 0);
+    } else if (copyKind == QLatin1String("written")) {
+        writeFile(copy, program);
+        QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
+    } else if (copyKind != QLatin1String("missing")) {
+        QVERIFY2(platform::copyFileReplacing(source, copy, &error, platform::Flush::Later), qPrintable(error));
+        QCOMPARE(statOf(copy).st_mtim.tv_nsec, statOf(source).st_mtim.tv_nsec);
+        QThread::msleep(30);
+        QByteArray other = program;
+        other.back() = char(other.back() ^ 1);
+        if (copyKind == QLatin1String("source rewritten")) {
+            const struct stat before = statOf(source);
+            writeFile(source, other);
+            QVERIFY(setTime(source, before));
+        } else if (copyKind == QLatin1String("copy rewritten")) {
+            writeFile(copy, other);
+        } else if (copyKind == QLatin1String("mode 0644")) {
+            QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0644) == 0);
+        }
+    }
+    QCOMPARE(platform::isSameCopy(source, copy), same);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)
