@@ -69,7 +69,6 @@ private Q_SLOTS:
     void writeOnFullDisk();
     void readOnlyFileOfAnotherUser();
     void writeIntoFolderOrMissingFolder();
-    void copyReplacing();
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
     void copyOnFullDisk();
@@ -248,50 +247,37 @@ void TestFileOps::writeIntoFolderOrMissingFolder()
     QVERIFY(QFileInfo(folder).isDir());
 }
 
-void TestFileOps::copyReplacing()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
-    const QString target = dir.filePath(QStringLiteral("halvern_org.exe"));
-    writeFile(source, Longer);
-    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
-    writeFile(target, TwoLines);
-    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
-
-    QString error;
-    QVERIFY2(platform::copyFileReplacing(source, target, &error), qPrintable(error));
-    QCOMPARE(readFile(target), Longer);
-    // The run copy is a program like its source.
-    QCOMPARE(modeOf(target), 0755);
-    QCOMPARE(namesIn(dir.path()).size(), 2);
-}
-
 void TestFileOps::copyReplacesWholeFile_data()
 {
     QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<bool>("targetExists");
-    QTest::newRow("launcher-sized program over a longer older copy") << qsizetype(5 * 1024 * 1024 + 4) << true;
-    QTest::newRow("new target") << qsizetype(64 * 1024) << false;
-    QTest::newRow("empty file") << qsizetype(0) << true;
+    QTest::addColumn<qsizetype>("oldSize"); // -1: no target yet
+    QTest::newRow("launcher-sized program over a longer older copy") << qsizetype(5 * 1024 * 1024 + 4) << qsizetype(10 * 1024 * 1024);
+    QTest::newRow("program over a shorter older copy") << qsizetype(64 * 1024) << qsizetype(16);
+    QTest::newRow("new target") << qsizetype(64 * 1024) << qsizetype(-1);
+    QTest::newRow("empty file") << qsizetype(0) << qsizetype(1024);
 }
 
 void TestFileOps::copyReplacesWholeFile()
 {
     QFETCH(qsizetype, size);
-    QFETCH(bool, targetExists);
+    QFETCH(qsizetype, oldSize);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("halvern.exe"));
     const QString target = dir.filePath(QStringLiteral("halvern_org.exe"));
     const QByteArray bytes = randomBytes(size);
     writeFile(source, bytes);
-    if (targetExists)
-        writeFile(target, QByteArray(10 * 1024 * 1024, 'o'));
+    QVERIFY(::chmod(QFile::encodeName(source).constData(), 0755) == 0);
+    if (oldSize >= 0) {
+        writeFile(target, QByteArray(oldSize, 'o'));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+    }
 
     QString error;
     QVERIFY2(platform::copyFileReplacing(source, target, &error), qPrintable(error));
     QCOMPARE(readFile(target), bytes);
+    // The run copy is a program like its source.
+    QCOMPARE(modeOf(target), 0755);
     QCOMPARE(namesIn(dir.path()).size(), 2);
 }
 
