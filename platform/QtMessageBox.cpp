@@ -98,7 +98,7 @@ int QtMessageBox::show(QWidget *owner, const QString &text, const QString &capti
     box.exec();
 
     QAbstractButton *clicked = box.clickedButton();
-    if (!clicked) // closed without a button: only possible when Escape has no button
+    if (!clicked) // ended without a button, by the program rather than a person
         return answers.contains(mb::IDCANCEL) ? int(mb::IDCANCEL) : answers.last();
     const auto pressed = box.standardButton(clicked);
     for (int answer : answers)
