@@ -9,7 +9,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -97,6 +100,12 @@ void Application::prepare(int &argc, char **argv)
 Application::Application(QObject *parent)
     : QObject(parent)
 {
+    // Qt's own texts (the boxes' Yes, No, Cancel, ...) in the desktop's
+    // language, as the system's boxes show them under the program's texts.
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
     const StartedCommandLine &line = startedCommandLine();
     if (line.captured) {
         // The started path, unless it does not name the file that runs.

@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +53,22 @@ const char *systemCaFolder()
         return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? path : QByteArray();
     }();
     return folder.isEmpty() ? nullptr : folder.constData();
+}
+
+// The library's own bundle file of system CAs, used when it has no folder.
+const char *systemCaBundle()
+{
+    static const QByteArray file = [] {
+        QByteArray path;
+        if (CURL *probe = curl_easy_init()) {
+            char *builtIn = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn)
+                path = builtIn;
+            curl_easy_cleanup(probe);
+        }
+        return path;
+    }();
+    return file.isEmpty() ? nullptr : file.constData();
 }
 
 bool startsWithNoCase(const QByteArray &line, const char *prefix)
@@ -226,6 +244,55 @@ HttpClient::HttpClient()
 }
 
 HttpClient::~HttpClient() = default;
+
+bool HttpClient::trustsServer(const QList<QByteArray> &chain, const QString &host) const
+{
+    if (chain.isEmpty() || host.isEmpty())
+        return false;
+    struct Free {
+        void operator()(X509 *cert) const { X509_free(cert); }
+        void operator()(X509_STORE *store) const { X509_STORE_free(store); }
+        void operator()(X509_STORE_CTX *ctx) const { X509_STORE_CTX_free(ctx); }
+        void operator()(STACK_OF(X509) *certs) const { sk_X509_pop_free(certs, X509_free); }
+    };
+    // The trust a request's connection gets: the system's CAs as the library
+    // finds them, and the extra file.
+    std::unique_ptr<X509_STORE, Free> store(X509_STORE_new());
+    if (!store)
+        return false;
+    const char *folder = systemCaFolder();
+    const char *bundle = folder ? nullptr : systemCaBundle();
+    if ((folder && X509_STORE_load_path(store.get(), folder) != 1) || (bundle && X509_STORE_load_file(store.get(), bundle) != 1))
+        return false;
+    if (!m_caFile.isEmpty() && X509_STORE_load_file(store.get(), m_caFile.toLocal8Bit().constData()) != 1)
+        return false;
+
+    std::unique_ptr<X509, Free> server;
+    std::unique_ptr<STACK_OF(X509), Free> intermediates(sk_X509_new_null());
+    for (const QByteArray &der : chain) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+        X509 *cert = d2i_X509(nullptr, &bytes, long(der.size()));
+        if (!cert)
+            return false;
+        if (!server)
+            server.reset(cert);
+        else if (!intermediates || !sk_X509_push(intermediates.get(), cert)) {
+            X509_free(cert);
+            return false;
+        }
+    }
+    std::unique_ptr<X509_STORE_CTX, Free> ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), server.get(), intermediates.get()) != 1)
+        return false;
+    X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(ctx.get());
+    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
+    const QByteArray name = host.toLower().toUtf8();
+    // An address is matched against the certificate's addresses, a name against its names.
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) != 1
+        && X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size())) != 1)
+        return false;
+    return X509_verify_cert(ctx.get()) == 1;
+}
 
 HttpClient::Body HttpClient::get(const QString &url, QIODevice &out)
 {

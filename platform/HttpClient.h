@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -63,6 +65,13 @@ public:
     // NIMBREL_CA_FILE when the client is made. Empty for none.
     void setCaFile(const QString &path) { m_caFile = path; }
     QString caFile() const { return m_caFile; }
+
+    // Whether this client's requests would trust a TLS server that shows
+    // `chain` (DER certificates, the server's own first) as `host` (a name or
+    // an address): issued under the system's CAs or the extra CA file, valid
+    // now, for a TLS server, and naming the host. For other clients of the
+    // same server, such as the notice browser.
+    bool trustsServer(const QList<QByteArray> &chain, const QString &host) const;
 
     void setWorkBeginHandler(WorkBeginHandler handler) { m_onWorkBegin = std::move(handler); }
     void setWorkHandler(WorkHandler handler) { m_onWork = std::move(handler); }

@@ -1,6 +1,8 @@
 #include "QtMessageBox.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,11 +46,38 @@ QMessageBox::Icon icon(unsigned flags)
     return QMessageBox::NoIcon;
 }
 
+// A box whose buttons hold no Cancel and are more than one (Yes/No,
+// Abort/Retry/Ignore) has no answer for Escape or the close box, as on
+// Windows; Qt would otherwise take the No button for it.
+class Box : public QMessageBox
+{
+public:
+    Box(Icon icon, const QString &caption, const QString &text, QWidget *owner)
+        : QMessageBox(icon, caption, text, NoButton, owner)
+    {
+    }
+    bool escapeAnswers = true;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!escapeAnswers && event->matches(QKeySequence::Cancel))
+            return event->accept();
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!escapeAnswers)
+            return event->ignore();
+        QMessageBox::closeEvent(event);
+    }
+};
+
 } // namespace
 
 int QtMessageBox::show(QWidget *owner, const QString &text, const QString &caption, unsigned flags)
 {
-    QMessageBox box(icon(flags), caption, text, QMessageBox::NoButton, owner);
+    Box box(icon(flags), caption, text, owner);
     const QList<int> answers = buttonAnswers(flags);
     for (int answer : answers)
         box.addButton(standardButton(answer));
@@ -59,13 +88,17 @@ int QtMessageBox::show(QWidget *owner, const QString &text, const QString &capti
         box.setEscapeButton(standardButton(mb::IDCANCEL));
     else if (answers.size() == 1)
         box.setEscapeButton(standardButton(answers.first()));
+    else
+        box.escapeAnswers = false;
+    // The modality first: setting it gives the box its window flags anew,
+    // which would drop staying on top.
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     if (flags & (mb::MB_TOPMOST | mb::MB_SYSTEMMODAL))
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 
     QAbstractButton *clicked = box.clickedButton();
-    if (!clicked) // closed without a button: only possible when Escape has no button
+    if (!clicked) // ended without a button, by the program rather than a person
         return answers.contains(mb::IDCANCEL) ? int(mb::IDCANCEL) : answers.last();
     const auto pressed = box.standardButton(clicked);
     for (int answer : answers)

@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl
   libicu-dev libboost-dev libcpp-httplib-dev
   xvfb xauth libxcb-xtest0-dev fonts-ipafont-gothic
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

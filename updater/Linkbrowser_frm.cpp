@@ -1,11 +1,16 @@
 #include "Linkbrowser_frm.h"
 
+#include <platform/HttpClient.h>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace QtWebEngineCore {
@@ -88,6 +93,27 @@ TLinkBrowser_Form::TLinkBrowser_Form(QWidget *owner)
     prepareWebEngine();
     WebBrowser = new QWebEngineView(Panel2);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
+    // A page from the update server is trusted as its downloads are: the
+    // browser knows only the system's CAs, not the extra one a private server
+    // needs. Any other certificate fault still refuses the page.
+    connect(WebBrowser->page(), &QWebEnginePage::certificateError, this, [](QWebEngineCertificateError error) {
+        error.defer();
+        QList<QByteArray> chain;
+        for (const QSslCertificate &certificate : error.certificateChain())
+            chain << certificate.toDer();
+        bool trusted = false;
+        if (error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid) {
+            try {
+                trusted = platform::HttpClient().trustsServer(chain, error.url().host());
+            } catch (const platform::EHttpError &) {
+                // No HTTP library: nothing vouches for the server.
+            }
+        }
+        if (trusted)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
     auto *page = new QVBoxLayout(Panel2);
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(WebBrowser);

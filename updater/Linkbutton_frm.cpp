@@ -4,6 +4,7 @@
 
 #include <platform/Application.h>
 #include <platform/Exception.h>
+#include <platform/MessageBox.h>
 
 #include <QEnterEvent>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QWindow>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace Nimbrel {
 
@@ -170,10 +172,27 @@ ShowLinkBrowserEntry linkBrowserEntry(QString *error)
         *error = QString::fromLocal8Bit(::dlerror());
     return entry;
 }
+
+// Chromium, under the browser, ends the whole process when it starts as root
+// with its sandbox on. Qt's variable or Chromium's own switch turns it off.
+bool BrowserRefusesThisUser()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts);
+    return !flags.contains(QLatin1String("--no-sandbox"));
+}
 } // namespace
 
 void TLinkButton_Form::Link_BtnClick()
 {
+    if (BrowserRefusesThisUser()) {
+        // The page stays closed; the notice and its question remain.
+        platform::Application::instance()->messageBox(
+            QStringLiteral("管理者 (root) の権限で実行しているため、お知らせのページを開けません。\r\nページのアドレス: ") + url,
+            QStringLiteral("お知らせのページ"), platform::mb::MB_OK | platform::mb::MB_ICONWARNING | platform::mb::MB_TOPMOST);
+        return;
+    }
     QString error;
     const ShowLinkBrowserEntry showLinkBrowser = linkBrowserEntry(&error);
     if (!showLinkBrowser) {

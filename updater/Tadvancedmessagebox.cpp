@@ -235,8 +235,10 @@ void TAdvancedMessageBox::FormResize(QObject *)
 void TAdvancedMessageBox::CopyBtnClick(QObject *)
 {
     QGuiApplication::clipboard()->setText(MessageMemo->toPlainText());
+    // Topmost like this form: a plain box would open under it and block it unseen.
     platform::Application::instance()->messageBox(QStringLiteral("クリップボードにメッセージをコピーしました。"),
-                                                  QStringLiteral("メッセージをコピー"), platform::mb::MB_OK);
+                                                  QStringLiteral("メッセージをコピー"),
+                                                  platform::mb::MB_OK | platform::mb::MB_TOPMOST);
 }
 
 void TAdvancedMessageBox::setVisible(bool visible)

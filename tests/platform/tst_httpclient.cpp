@@ -41,6 +41,8 @@ private Q_SLOTS:
     void caFileFromEnvironment();
     void systemCasTrusted();
     void certificateForAnotherHostRefused();
+    void serverTrustedAsRequestsTrustIt_data();
+    void serverTrustedAsRequestsTrustIt();
     void cancelFromProgressHandler();
     void brokenTransfers_data();
     void brokenTransfers();
@@ -393,6 +395,83 @@ void TestHttpClient::certificateForAnotherHostRefused()
         QVERIFY2(error.message().contains(QStringLiteral("127.0.0.1")), qPrintable(error.message()));
     }
     QVERIFY(out.data().isEmpty());
+}
+
+namespace {
+// The certificates of a PEM file, as DER.
+QList<QByteArray> derCertificates(const QString &pemFile)
+{
+    QList<QByteArray> chain;
+    const QByteArray pem = testsupport::readFile(pemFile);
+    BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
+    while (X509 *cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr) {
+        unsigned char *der = nullptr;
+        const int size = i2d_X509(cert, &der);
+        if (size > 0)
+            chain << QByteArray(reinterpret_cast<const char *>(der), size);
+        OPENSSL_free(der);
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    return chain;
+}
+} // namespace
+
+void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
+{
+    QTest::addColumn<QString>("serverCa"); // whose server certificate is shown
+    QTest::addColumn<QString>("extraCa");  // the CA file named, "" for none
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("extra CA, address") << "ca" << "ca" << "127.0.0.1" << true;
+    QTest::newRow("extra CA, name") << "ca" << "ca" << "localhost" << true;
+    QTest::newRow("extra CA, name in capitals") << "ca" << "ca" << "LocalHost" << true;
+    QTest::newRow("no extra CA") << "ca" << "" << "127.0.0.1" << false;
+    QTest::newRow("another CA named") << "ca" << "stranger" << "127.0.0.1" << false;
+    QTest::newRow("extra CA, host not in the certificate") << "ca" << "ca" << "update.example" << false;
+    QTest::newRow("extra CA, address not in the certificate") << "ca" << "ca" << "127.0.0.2" << false;
+    QTest::newRow("certificate for another host, asked by address") << "otherhost" << "otherhost" << "127.0.0.1" << false;
+    QTest::newRow("certificate for another host, asked by its name") << "otherhost" << "otherhost" << "update.example" << true;
+    QTest::newRow("the CA's own certificate shown") << "ca-itself" << "ca" << "127.0.0.1" << false;
+}
+
+void TestHttpClient::serverTrustedAsRequestsTrustIt()
+{
+    QFETCH(QString, serverCa);
+    QFETCH(QString, extraCa);
+    QFETCH(QString, host);
+    QFETCH(bool, trusted);
+
+    TestCa other(m_dir.filePath(QStringLiteral("trust-otherhost")), QStringLiteral("Other host CA"), QStringLiteral("DNS:update.example"));
+    QVERIFY2(other.isValid(), qPrintable(other.error()));
+    const QMap<QString, const TestCa *> cas{{QStringLiteral("ca"), m_ca.get()},
+                                            {QStringLiteral("stranger"), m_strangerCa.get()},
+                                            {QStringLiteral("otherhost"), &other}};
+    const TestCa *shown = cas.value(serverCa, m_ca.get());
+    const QString shownFile = serverCa == QLatin1String("ca-itself") ? m_ca->caFile() : shown->certFile();
+    const QList<QByteArray> chain = derCertificates(shownFile);
+    QVERIFY(!chain.isEmpty());
+
+    HttpClient client;
+    client.setCaFile(extraCa.isEmpty() ? QString() : cas.value(extraCa)->caFile());
+    QCOMPARE(client.trustsServer(chain, host), trusted);
+
+    // A request to a server with that certificate, at that address, agrees.
+    if (host == QLatin1String("127.0.0.1") && serverCa != QLatin1String("ca-itself")) {
+        TestServer server(*shown);
+        server.serve("/file.bin", QByteArray(10, 't'));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        bool downloaded = true;
+        try {
+            client.get(server.url(QStringLiteral("/file.bin")), out);
+        } catch (const EHttpError &) {
+            downloaded = false;
+        }
+        QCOMPARE(downloaded, trusted);
+    }
 }
 
 void TestHttpClient::cancelFromProgressHandler()

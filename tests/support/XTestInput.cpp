@@ -65,6 +65,48 @@ QRect XTestInput::geometry(platform::WindowId window) const
     return QRect(at->dst_x, at->dst_y, size->width, size->height);
 }
 
+QStringList XTestInput::windowStates(platform::WindowId window) const
+{
+    if (!m_connection)
+        return {};
+    xcb_connection_t *c = m_connection.get();
+    Reply<xcb_intern_atom_reply_t> state(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, 13, "_NET_WM_STATE"), nullptr));
+    if (!state || state->atom == XCB_ATOM_NONE)
+        return {};
+    Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state->atom, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!property || property->format != 32)
+        return {};
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+    QStringList names;
+    for (int i = 0; i < xcb_get_property_value_length(property.get()) / 4; ++i) {
+        Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr));
+        if (name)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    return names;
+}
+
+platform::WindowId XTestInput::focusWindow() const
+{
+    if (!m_connection)
+        return 0;
+    xcb_connection_t *c = m_connection.get();
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    // Up to the child of the root: the top-level window.
+    xcb_window_t window = focus->focus;
+    for (;;) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree || window == m_root)
+            return 0;
+        if (tree->parent == m_root)
+            return window;
+        window = tree->parent;
+    }
+}
+
 QImage XTestInput::grab(const QRect &area) const
 {
     if (!m_connection || area.isEmpty())

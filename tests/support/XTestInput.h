@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
 
     // Where the window lies on the screen; empty when it is gone.
     QRect geometry(platform::WindowId window) const;
+    // The window's _NET_WM_STATE, as atom names ("_NET_WM_STATE_ABOVE", ...):
+    // what a window manager keeps it in (above others, modal, ...).
+    QStringList windowStates(platform::WindowId window) const;
+    // The top-level window that holds the keyboard focus; 0 when none does.
+    platform::WindowId focusWindow() const;
     // What the screen shows in `area`, as a person sees it; null on failure.
     QImage grab(const QRect &area) const;
     // Moves the pointer to `pos` (screen coordinates) and clicks the left button.

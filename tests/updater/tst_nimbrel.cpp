@@ -3,6 +3,7 @@
 // built launcher: what it asks, fetches, starts and leaves behind.
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/TestCa.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
@@ -59,6 +60,58 @@ platform::WindowId shownWindow(qint64 pid, const QString &title)
     }
     return 0;
 }
+
+// The update checker as started on a virtual display, watched from outside.
+class ShownRun
+{
+public:
+    ShownRun(const QString &program, const QString &dir, const QProcessEnvironment &env)
+    {
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir);
+        testsupport::VirtualDisplay::dieWithTest(process);
+        process.start(program, {});
+        process.waitForStarted();
+        pid = process.processId();
+    }
+    ~ShownRun()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    // The shown window of this title, once there; 0 when the run ended first.
+    platform::WindowId waitForWindow(const QString &title, int ms = 30000)
+    {
+        platform::WindowId window = 0;
+        testsupport::waitFor([&] {
+            errors += process.readAllStandardError();
+            window = shownWindow(pid, title);
+            return window != 0 || !running();
+        }, ms);
+        return window;
+    }
+    // Ends the run and says why the test stops there.
+    QString failure(const char *step)
+    {
+        const bool ended = !running();
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        errors += process.readAllStandardError();
+        return QStringLiteral("%1 (%2, exit code %3)\n%4")
+            .arg(QLatin1String(step), ended ? QStringLiteral("the program had ended") : QStringLiteral("killed"))
+            .arg(process.exitCode())
+            .arg(QString::fromLocal8Bit(errors));
+    }
+
+    QProcess process;
+    QByteArray errors;
+    qint64 pid = 0;
+};
 
 // One recorded line, its fields unescaped.
 QStringList recordFields(const QString &line)
@@ -127,6 +180,9 @@ private Q_SLOTS:
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
     void noticeLinkOnADisplay();
+    void noticeLinkAsRootKeepsTheNotice();
+    void noticePageFromAPrivateServer_data();
+    void noticePageFromAPrivateServer();
     void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
@@ -151,6 +207,11 @@ private:
     QStringList versionKeys(const QString &mode, const QString &ver, const QString &productExe = QStringLiteral("Pellion2.exe")) const;
     void installProduct(const QString &ver, bool withExecutable = true, const QString &productExe = QStringLiteral("Pellion2.exe"));
     void installTool(const QString &ver);
+    // Version 9.0 installed, 9.1 offered with a notice whose link names `page`.
+    void serveNoticeWithLink(const QString &page);
+    // A run on the display `display`: real boxes and dialogs, answered by real
+    // input, the browser's sandbox as `sandbox` leaves it.
+    QProcessEnvironment displayEnvironment(const QString &display, bool sandbox = false) const;
 
     TestServer m_server;
     std::unique_ptr<Installation> m_inst;
@@ -1008,11 +1069,17 @@ void TestNimbrelProgram::noticeLinkOnADisplay()
         return window;
     };
 
-    // The optional question: Escape answers it with No.
+    // The optional question stays above other windows. A Yes/No box takes no
+    // Escape; the No button's accelerator answers it.
     const platform::WindowId question = waitForWindow(QuestionCaption, 30000);
     if (!question)
         return fail("the update question did not show");
+    QTest::qWait(200);
+    testsupport::saveScreenshot(input.grab(input.geometry(question)), QStringLiteral("nimbrel_question.png"));
+    QVERIFY2(input.windowStates(question).contains(QStringLiteral("_NET_WM_STATE_ABOVE")),
+             qPrintable(input.windowStates(question).join(u' ')));
     QVERIFY(input.keyClick(input.geometry(question).center(), 0xff1b /* Escape */));
+    QVERIFY(input.keyClick(input.geometry(question).center(), 'n'));
 
     // The notice, a fixed 399 x 266 with the link button at (80, 20) of the
     // panel under the 81 high message.
@@ -1063,6 +1130,163 @@ void TestNimbrelProgram::noticeLinkOnADisplay()
     QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
                                       QStringLiteral("GET dif/product/VERSION_MSG.ini"), QStringLiteral("GET notice.html")}));
     QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("off.ini")}));
+}
+
+void TestNimbrelProgram::serveNoticeWithLink(const QString &page)
+{
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("dif/product/VERSION_MSG.ini"),
+                   "[9.1]\r\nMSG_TYPE=URL\r\nMSG_TITLE=" + NoticeTitle.toUtf8() + "\r\nMSG_TEXT=詳しくはボタンから\r\nMSG_BTN=詳細を見る\r\nMSG_URL="
+                       + page.toUtf8() + "\r\n");
+}
+
+QProcessEnvironment TestNimbrelProgram::displayEnvironment(const QString &display, bool sandbox) const
+{
+    QProcessEnvironment env = checkerEnvironment(QString(), QString());
+    env.remove(QStringLiteral("NIMBREL_BOX_RECORD"));
+    env.remove(QStringLiteral("NIMBREL_BOX_ANSWERS"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    env.remove(QStringLiteral("NIMBREL_CA_FILE"));
+    if (sandbox)
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    else // Chromium refuses to run as root with its sandbox.
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    return env;
+}
+
+void TestNimbrelProgram::noticeLinkAsRootKeepsTheNotice()
+{
+    // Run by root with the browser's sandbox on, which the browser refuses:
+    // the link says so in a box, and the notice goes on asking.
+    if (::geteuid() != 0)
+        QSKIP("the browser refuses only a run by root");
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+    const QString page = rootUrl() + QStringLiteral("notice.html");
+    serveNoticeWithLink(page);
+    m_server.serve(path("notice\\.html"), "<html><body>9.1</body></html>", 200, "text/html; charset=utf-8");
+
+    ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), displayEnvironment(x.display(), true));
+    const platform::WindowId question = run.waitForWindow(QuestionCaption);
+    if (!question)
+        QFAIL(qPrintable(run.failure("the update question did not show")));
+    QTest::qWait(200);
+    QVERIFY(input.keyClick(input.geometry(question).center(), 'n'));
+    const platform::WindowId notice = run.waitForWindow(NoticeTitle);
+    if (!notice)
+        QFAIL(qPrintable(run.failure("the notice did not show")));
+    QTest::qWait(200);
+    QRect at = input.geometry(notice);
+    QVERIFY(input.click(at.topLeft() + QPoint(80 + 233 / 2, 81 + 20 + 51 / 2)));
+
+    // The box says why, above the notice.
+    const platform::WindowId box = run.waitForWindow(QStringLiteral("お知らせのページ"));
+    if (!box)
+        QFAIL(qPrintable(run.failure("no box said why the page cannot open")));
+    QVERIFY(input.windowStates(box).contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    QTest::qWait(200);
+    testsupport::saveScreenshot(input.grab(input.geometry(box)), QStringLiteral("nimbrel_link_as_root.png"));
+    QVERIFY(input.keyClick(input.geometry(box).center(), 0xff0d /* Return */));
+    if (!testsupport::waitFor([&] { return !shownWindow(run.pid, QStringLiteral("お知らせのページ")) || !run.running(); }, 10000)
+        || !run.running())
+        QFAIL(qPrintable(run.failure("the box did not close, or the run ended with it")));
+    QCOMPARE(shownWindow(run.pid, BrowserCaption), platform::WindowId(0));
+
+    // The notice still asks, and its answer holds: "今は更新しない".
+    QCOMPARE(shownWindow(run.pid, NoticeTitle), notice);
+    at = input.geometry(notice);
+    QVERIFY(input.click(at.topLeft() + QPoint(216 + 165 / 2, 266 - 90 + 46 + 35 / 2)));
+    if (!run.process.waitForFinished(30000))
+        QFAIL(qPrintable(run.failure("the update checker did not end after the notice")));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET dif/product/VERSION_MSG.ini")}));
+    QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("off.ini")}));
+}
+
+void TestNimbrelProgram::noticePageFromAPrivateServer_data()
+{
+    QTest::addColumn<QString>("serverNames"); // of the page server's certificate
+    QTest::addColumn<bool>("caNamed");        // its CA in NIMBREL_CA_FILE
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("CA named: the page shows") << "IP:127.0.0.1,DNS:localhost" << true << true;
+    QTest::newRow("CA not named: refused") << "IP:127.0.0.1,DNS:localhost" << false << false;
+    QTest::newRow("CA named, certificate for another host: refused") << "DNS:update.example" << true << false;
+}
+
+void TestNimbrelProgram::noticePageFromAPrivateServer()
+{
+    // The notice's page on a private HTTPS server whose CA the downloads trust
+    // through NIMBREL_CA_FILE: the browser trusts it as they do.
+    QFETCH(QString, serverNames);
+    QFETCH(bool, caNamed);
+    QFETCH(bool, shown);
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+    testsupport::TestCa ca(m_inst->root() + QStringLiteral("ca"), QStringLiteral("Private Update CA"), serverNames);
+    QVERIFY2(ca.isValid(), qPrintable(ca.error()));
+    TestServer pages(ca);
+    pages.serve("/notice.html", "<html><body style=\"background:#20c040\">9.1</body></html>", 200, "text/html; charset=utf-8");
+    QVERIFY2(pages.start(), qPrintable(pages.error()));
+    serveNoticeWithLink(pages.url(QStringLiteral("/notice.html")));
+
+    QProcessEnvironment env = displayEnvironment(x.display());
+    if (caNamed)
+        env.insert(QStringLiteral("NIMBREL_CA_FILE"), ca.caFile());
+    ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), env);
+    const platform::WindowId question = run.waitForWindow(QuestionCaption);
+    if (!question)
+        QFAIL(qPrintable(run.failure("the update question did not show")));
+    QTest::qWait(200);
+    QVERIFY(input.keyClick(input.geometry(question).center(), 'n'));
+    const platform::WindowId notice = run.waitForWindow(NoticeTitle);
+    if (!notice)
+        QFAIL(qPrintable(run.failure("the notice did not show")));
+    QTest::qWait(200);
+    QVERIFY(input.click(input.geometry(notice).topLeft() + QPoint(80 + 233 / 2, 81 + 20 + 51 / 2)));
+    const platform::WindowId browser = run.waitForWindow(BrowserCaption, 60000);
+    if (!browser)
+        QFAIL(qPrintable(run.failure("the link did not open the browser")));
+
+    // The page's green in the middle of the view; a trusted page shows within
+    // seconds, a refused one never asks for it.
+    const QRect at = input.geometry(browser);
+    const QRect pageArea(at.left() + at.width() / 4, at.top() + at.height() / 4, at.width() / 2, at.height() / 2);
+    const bool green = testsupport::waitFor([&] {
+        const QImage seen = input.grab(pageArea);
+        return !run.running() || (!seen.isNull() && seen.pixel(seen.rect().center()) == qRgb(0x20, 0xc0, 0x40));
+    }, shown ? 60000 : 15000) && run.running();
+    testsupport::saveScreenshot(input.grab(at), QStringLiteral("nimbrel_private_server_%1.png").arg(QTest::currentDataTag()).replace(u' ', u'_').replace(u':', u'_').replace(u',', u'_'));
+    if (!run.running())
+        QFAIL(qPrintable(run.failure("the update checker ended while the browser was open")));
+    QCOMPARE(green, shown);
+    QCOMPARE(pages.requestCount(QStringLiteral("/notice.html")) > 0, shown);
+
+    QVERIFY(input.click(at.bottomRight() + QPoint(1, 1) - QPoint(13 + 75 / 2, 7 + 37 / 2)));
+    if (!testsupport::waitFor([&] { return !shownWindow(run.pid, BrowserCaption); }, 30000))
+        QFAIL(qPrintable(run.failure("the browser did not close")));
+    const QRect noticeAt = input.geometry(notice);
+    QVERIFY(input.click(noticeAt.topLeft() + QPoint(216 + 165 / 2, 266 - 90 + 46 + 35 / 2)));
+    if (!run.process.waitForFinished(30000))
+        QFAIL(qPrintable(run.failure("the update checker did not end after the notice")));
+    QCOMPARE(run.process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
 }
 
 void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()

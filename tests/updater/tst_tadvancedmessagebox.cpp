@@ -139,6 +139,7 @@ private Q_SLOTS:
     void centring();
     void copy_data();
     void copy();
+    void copyConfirmationOpensAboveTheForm();
     void restoredTaskBarEmptiesTheHandlers();
     void screenshot();
 
@@ -511,8 +512,42 @@ void TestAdvancedMessageBox::copy()
     QCOMPARE(m_boxes.count(), 1);
     QCOMPARE(m_boxes.last().text, QStringLiteral("クリップボードにメッセージをコピーしました。"));
     QCOMPARE(m_boxes.last().caption, QStringLiteral("メッセージをコピー"));
-    QCOMPARE(m_boxes.last().flags, 0u);
+    // Topmost, as the form is: a plain box would open under the form.
+    QCOMPARE(m_boxes.last().flags, unsigned(platform::mb::MB_OK | platform::mb::MB_TOPMOST));
     QVERIFY(box.isVisible()); // copying is no answer
+}
+
+void TestAdvancedMessageBox::copyConfirmationOpensAboveTheForm()
+{
+    // The real box: it stays on top like the form, and takes the focus from it.
+    platform::setMessageBoxService(nullptr);
+    TAdvancedMessageBox box;
+    box.MessageMemo->setPlainText(QStringLiteral("本文"));
+    QVERIFY(showActive(box));
+    QVERIFY(box.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    bool onTop = false;
+    bool active = false;
+    QString caption;
+    QTimer::singleShot(0, &box, [&] {
+        QWidget *confirmation = nullptr;
+        QTest::qWaitFor([&] {
+            confirmation = QApplication::activeModalWidget();
+            return confirmation && confirmation != &box && confirmation->isActiveWindow();
+        });
+        if (!confirmation || confirmation == &box)
+            return;
+        caption = confirmation->windowTitle();
+        onTop = confirmation->windowHandle() && confirmation->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        active = confirmation->isActiveWindow();
+        QTest::keyClick(confirmation, Qt::Key_Return);
+    });
+    QTest::mouseClick(box.CopyBtn, Qt::LeftButton);
+
+    QCOMPARE(caption, QStringLiteral("メッセージをコピー"));
+    QVERIFY(onTop);
+    QVERIFY(active);
+    QVERIFY(box.isVisible());
 }
 
 void TestAdvancedMessageBox::restoredTaskBarEmptiesTheHandlers()
