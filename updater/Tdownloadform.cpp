@@ -152,8 +152,14 @@ bool TDownloadForm::Download(const QString &url)
     } catch (const std::exception &error) {
         const int status = IdHTTPDownload.responseCode();
         if (status >= 300 && status <= 308) {
+            const QString target = IdHTTPDownload.location();
             try {
-                download_file(IdHTTPDownload.location());
+                download_file(target);
+                // The server sends a missing file to its error page; whatever
+                // that page answers, even 200, is not the file that was asked for.
+                if (!RedirectAllowed(target))
+                    throw platform::EHttpError(platform::messageOf(error) + QStringLiteral(" (redirected to the error page ")
+                                               + target + u')');
             } catch (const std::exception &retryError) {
                 logFailure(url, retryError);
                 FailureReason = Failed;

@@ -123,6 +123,8 @@ private Q_SLOTS:
     void missingRuntimeFolderFallsBackToTmp();
     void truncatedInstallerIsReported_data();
     void truncatedInstallerIsReported();
+    void errorPageBehindARefusedRedirect_data();
+    void errorPageBehindARefusedRedirect();
     void blanksInServerFolderAndInstallerName();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
@@ -871,6 +873,72 @@ void TestNimbrelProgram::truncatedInstallerIsReported()
     QCOMPARE(log.size(), 1);
     const QString expected = QStringLiteral(" TDownloadForm::Download() -> ") + rootUrl() + QStringLiteral("p/Setup_9_1.exe is Transfer cut short");
     QVERIFY2(log.first().mid(21).startsWith(expected), qPrintable(log.first()));
+}
+
+void TestNimbrelProgram::errorPageBehindARefusedRedirect_data()
+{
+    QTest::addColumn<QString>("redirected"); // the file the server sends to its error page
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("left");
+
+    const QString versionGet = QStringLiteral("GET p/version.ini");
+    const QString flagGet = QStringLiteral("GET dif/product/FLAG_VERSION_FILE");
+    const QString pageGet = QStringLiteral("GET 404.htm");
+    const QString installerGet = QStringLiteral("GET p/Setup_9_1.exe");
+    const QString runCopy = QStringLiteral("halvern_org.exe");
+    const QString log = QStringLiteral("nimbrel_errorlog.txt");
+
+    // The page's first line is no flag version: the flag counts as "0", the
+    // update is optional, and declining it leads to the notice request.
+    QTest::newRow("flag file: no mandatory question")
+        << "FLAG_VERSION_FILE" << "7" << QStringList{QuestionCaption}
+        << QStringList{versionGet, flagGet, pageGet, QStringLiteral("GET dif/product/VERSION_MSG.ini")}
+        << QStringList{runCopy, QStringLiteral("zorvik_verup.exe")} << QStringList{QStringLiteral("off.ini"), runCopy, log};
+    // The page is no installer: the failure box, and the hand-over without a name.
+    QTest::newRow("installer: a failed download")
+        << "Setup_9_1.exe" << "6" << QStringList{QuestionCaption, OwnCaption}
+        << QStringList{versionGet, flagGet, installerGet, pageGet}
+        << QStringList{runCopy, QStringLiteral("zorvik_verup.exe")} << QStringList{QStringLiteral("off.ini"), runCopy, log};
+}
+
+void TestNimbrelProgram::errorPageBehindARefusedRedirect()
+{
+    // The server sends a missing file to its error page with a redirect, and
+    // answers the page itself with 200: the redirect is refused, and what the
+    // refused target returns is never taken for the file.
+    QFETCH(QString, redirected);
+    QFETCH(QString, answers);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    const QByteArray page = "<!DOCTYPE html>\r\n<html><body>Not Found</body></html>\r\n";
+    m_server.serve(path("404\\.htm"), page, 200, "text/html");
+    const QString pageUrl = rootUrl() + QStringLiteral("404.htm");
+    const bool flagRedirected = redirected == QLatin1String("FLAG_VERSION_FILE");
+    if (flagRedirected) {
+        m_server.redirect(path("dif/product/FLAG_VERSION_FILE"), 302, pageUrl);
+    } else {
+        m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+        m_server.redirect(path("p/Setup_9_1\\.exe"), 302, pageUrl);
+    }
+
+    QCOMPARE(runChecker(answers), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    QTEST(requests(), "requests");
+    QTEST(starts(), "started");
+    QFETCH(QStringList, left);
+    left.sort();
+    QCOMPARE(filesLeft(), left);
+    // One line for the refused file, naming the URL that was asked for.
+    const QString requested = rootUrl() + (flagRedirected ? QStringLiteral("dif/product/FLAG_VERSION_FILE") : QStringLiteral("p/Setup_9_1.exe"));
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("-> ") + requested + QStringLiteral(" is "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral(" is HTTP/1.1 302 Found")), qPrintable(lines.first()));
 }
 
 void TestNimbrelProgram::blanksInServerFolderAndInstallerName()

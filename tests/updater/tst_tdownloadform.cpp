@@ -216,7 +216,8 @@ void TestTDownloadForm::outcomes_data()
     QTest::newRow("500 fails") << "http" << "/broken.bin" << false << 2 << "is HTTP/1.1 500 Internal Server Error" << QByteArray();
     QTest::newRow("302, 301, 307 chain followed") << "http" << "/chain3" << true << 0 << "" << OkBody;
     QTest::newRow("refused error page, retry gets its 404") << "http" << "/to-error-page" << false << 2 << "is HTTP/1.1 404 Not Found" << QByteArray();
-    QTest::newRow("refused error page, retry gets a 200 page") << "http" << "/to-error-page-200" << true << 0 << "" << QByteArray("error page served as 200");
+    QTest::newRow("refused error page, retry gets a 200 page: still an error page") << "http" << "/to-error-page-200" << false << 2
+                                                                                    << "is HTTP/1.1 302 Found" << QByteArray();
     QTest::newRow("reset mid-transfer") << "raw" << "/reset" << false << 2 << "Recv failure" << QByteArray();
     // Ended by the read time-out (1000 ms), not the connect one (2000 ms).
     QTest::newRow("stall past the read time-out") << "raw" << "/stall" << false << 2 << "Read timed out: no data for 1000 ms" << QByteArray();
