@@ -102,6 +102,13 @@ TDownloadForm::TDownloadForm(QWidget *parent)
     IdHTTPDownload.setMaxRedirects(platform::HttpClient::DefaultMaxRedirects);
     IdHTTPDownload.setWorkBeginHandler([this](std::int64_t size) { IdHTTPDownloadWorkBegin(this, 0, size); });
     IdHTTPDownload.setWorkHandler([this](std::int64_t count) { IdHTTPDownloadWork(this, 0, count); });
+    // A transfer may wait long for its first byte or sit in a stall: the shown
+    // dialog paints and takes its Cancel click meanwhile too. A hidden one has
+    // nothing to paint or click.
+    IdHTTPDownload.setIdleHandler([this] {
+        if (isVisible())
+            platform::Application::instance()->processMessages();
+    });
     IdHTTPDownload.setRedirectHandler([this](const QString &target, int count) {
         QString dest = target;
         QString method = QStringLiteral("GET");

@@ -3,6 +3,7 @@
 // built launcher: what it asks, fetches, starts and leaves behind.
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
@@ -20,6 +21,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -129,6 +131,8 @@ private Q_SLOTS:
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
     void noticeLinkOnADisplay();
+    void downloadDialogLivesWhileNoDataArrives_data();
+    void downloadDialogLivesWhileNoDataArrives();
     void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
@@ -1131,6 +1135,122 @@ void TestNimbrelProgram::noticeLinkOnADisplay()
     QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
                                       QStringLiteral("GET dif/product/VERSION_MSG.ini"), QStringLiteral("GET notice.html")}));
     QCOMPARE(filesLeft(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("off.ini")}));
+}
+
+void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives_data()
+{
+    QTest::addColumn<qint64>("sentBefore"); // bytes of the installer the server sends before it falls silent; -1: not even a status line
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("answer held back") << qint64(-1) << QString();
+    QTest::newRow("stalled after 4.6 MB") << qint64(4600000) << QStringLiteral("nimbrel_download_stalled.png");
+}
+
+void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives()
+{
+    // The update is accepted and the installer's server falls silent: the
+    // dialog stays painted, and a person's click on "キャンセル" ends the
+    // download at once, not when the read time-out (60 s) runs out.
+    QFETCH(qint64, sentBefore);
+    QFETCH(QString, screenshot);
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+
+    installProduct(QStringLiteral("9.0"));
+    std::atomic<bool> silent{false};
+    QByteArray published;
+    testsupport::RawServer server([&](int socket, const QByteArray &head) {
+        const QByteArray requested = head.mid(4, head.indexOf(' ', 4) - 4);
+        const auto answer = [socket](const QByteArray &body) {
+            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                                        + "\r\nConnection: close\r\n\r\n" + body);
+            return testsupport::RawServer::End::Close;
+        };
+        if (requested == "/p/version.ini")
+            return answer(published);
+        if (requested == "/dif/product/FLAG_VERSION_FILE")
+            return answer("9.0\r\n");
+        if (requested == "/p/Setup_9_1.exe") {
+            if (sentBefore >= 0)
+                testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\nConnection: close\r\n\r\n"
+                                                            + QByteArray(sentBefore, 'i'));
+            silent = true;
+            server.waitForRelease(120000);
+            return testsupport::RawServer::End::Close;
+        }
+        testsupport::RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return testsupport::RawServer::End::Close;
+    });
+    QVERIFY(server.isListening());
+    QStringList keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.1"));
+    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
+    published = versionText(keys);
+    keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.0"));
+    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), keys);
+
+    // The question and the boxes after it are answered from the script; the
+    // download dialog is a real window on the display.
+    QProcessEnvironment env = checkerEnvironment(QStringLiteral("6"), QString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(m_inst->appDir());
+    testsupport::VirtualDisplay::dieWithTest(process);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForStarted());
+    const auto fail = [&](const char *step) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(step);
+    };
+
+    if (!testsupport::waitFor([&] { return silent.load() || process.state() == QProcess::NotRunning; }, 30000) || !silent)
+        return fail("the installer was not requested");
+    const QString title = QStringLiteral("ダウンロード中...");
+    platform::WindowId dialog = 0;
+    testsupport::waitFor([&] { return (dialog = shownWindow(process.processId(), title)) != 0; }, 5000);
+    if (!dialog)
+        return fail("the download dialog is not on the screen");
+    // Well into the silence, the dialog shows its own face, not a black hole.
+    QTest::qWait(1500);
+    const QRect at = input.geometry(dialog);
+    const QImage shown = input.grab(at);
+    if (!screenshot.isEmpty())
+        testsupport::saveScreenshot(shown, screenshot);
+    QVERIFY(!shown.isNull());
+    qint64 black = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            black += shown.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+    }
+    if (black * 4 > qint64(shown.width()) * shown.height())
+        return fail("the dialog is not painted while no data arrives");
+
+    // "キャンセル", 76 x 25 at (128, 108).
+    QVERIFY(input.click(at.topLeft() + QPoint(128 + 76 / 2, 108 + 25 / 2)));
+    // The failure box follows the click, long before any time-out could end the transfer.
+    if (!testsupport::waitFor([&] { return boxCaptions().contains(OwnCaption); }, 10000))
+        return fail("the click on Cancel did not end the download");
+    if (!process.waitForFinished(30000))
+        return fail("the update checker did not end");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, OwnCaption}));
+    // A cancelled download hands over without a name: no installer runs.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
+    const QString log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")));
+    QVERIFY2(log.contains(QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
+                          + QStringLiteral(" is Request cancelled")),
+             qPrintable(log));
 }
 
 void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()
