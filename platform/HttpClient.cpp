@@ -33,6 +33,9 @@ void globalInit()
 struct EasyDeleter {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
 };
+struct MultiDeleter {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
 struct ListDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
@@ -79,6 +82,9 @@ bool startsWithNoCase(const QByteArray &line, const char *prefix)
 } // namespace
 
 struct HttpClient::Handles {
+    // The transfer runs in a multi handle so that the wait for the network can
+    // be cut into short slices and the caller's idle handler runs between them.
+    std::unique_ptr<CURLM, MultiDeleter> multi;
     std::unique_ptr<CURL, EasyDeleter> easy;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     QByteArray caFile; // read by the TLS set-up callback during perform
@@ -98,6 +104,7 @@ struct HttpClient::Transfer {
     std::int64_t count = 0;
     std::int64_t reported = 0;
     Clock::time_point lastReport;
+    Clock::time_point lastCall = Clock::now(); // of a work or idle handler
 
     // The read clock runs only once the connection is up: until then the
     // connect time-out alone applies.
@@ -108,15 +115,43 @@ struct HttpClient::Transfer {
     bool cancelled = false;
     bool timedOut = false;
     bool writeFailed = false;
+    QByteArray multiError; // the library's transfer loop itself failed
     std::exception_ptr handlerError; // a handler threw; it must not cross the C library
 
     void touch() { lastActivity = Clock::now(); }
+
+    // Reports the bytes that came after the last work event once its interval
+    // is over, so that a stall shows what has arrived; false when it threw.
+    bool catchUp()
+    {
+        const Clock::time_point now = Clock::now();
+        if (count == reported || now - lastReport < std::chrono::milliseconds(client->m_workIntervalMs))
+            return true;
+        lastReport = now;
+        return report();
+    }
+
+    // The idle handler, when no handler ran for a while; false when it threw.
+    bool idle()
+    {
+        if (!client->m_onIdle || Clock::now() - lastCall < std::chrono::milliseconds(IdleIntervalMs))
+            return true;
+        lastCall = Clock::now();
+        try {
+            client->m_onIdle();
+        } catch (...) {
+            handlerError = std::current_exception();
+            return false;
+        }
+        return true;
+    }
 
     bool report()
     {
         reported = count;
         if (!client->m_onWork)
             return true;
+        lastCall = Clock::now();
         try {
             client->m_onWork(count);
         } catch (...) {
@@ -210,6 +245,47 @@ struct HttpClient::Transfer {
         return 0;
     }
 
+    // Runs this hop to its end. The waits for the network last at most
+    // IdleIntervalMs each, and the idle handler runs between them, so that a
+    // window stays alive and a cancel takes effect while no data arrives.
+    CURLcode run(CURLM *multi)
+    {
+        if (CURLMcode mc = curl_multi_add_handle(multi, easy); mc != CURLM_OK) {
+            multiError = curl_multi_strerror(mc);
+            return CURLE_FAILED_INIT;
+        }
+        struct Remove {
+            CURLM *multi;
+            CURL *easy;
+            ~Remove() { curl_multi_remove_handle(multi, easy); } // also ends a hop left half-way
+        } remove{multi, easy};
+        for (;;) {
+            int running = 0;
+            CURLMcode mc = curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (const CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    return message->data.result;
+            }
+            if (mc == CURLM_OK && running == 0)
+                mc = CURLM_INTERNAL_ERROR; // ended without saying how
+            if (mc == CURLM_OK && !catchUp())
+                return CURLE_ABORTED_BY_CALLBACK;
+            if (mc == CURLM_OK && !idle())
+                return CURLE_ABORTED_BY_CALLBACK;
+            if (mc == CURLM_OK && client->m_cancel) {
+                cancelled = true;
+                return CURLE_ABORTED_BY_CALLBACK;
+            }
+            if (mc == CURLM_OK)
+                mc = curl_multi_poll(multi, nullptr, 0, IdleIntervalMs, nullptr);
+            if (mc != CURLM_OK) {
+                multiError = curl_multi_strerror(mc);
+                return CURLE_FAILED_INIT;
+            }
+        }
+    }
+
     // Called once the connection (TLS included) is up, before the request goes out.
     static int onConnected(void *user, char *, char *, int, int)
     {
@@ -236,7 +312,8 @@ HttpClient::HttpClient()
 {
     globalInit();
     m_handles->easy.reset(curl_easy_init());
-    if (!m_handles->easy)
+    m_handles->multi.reset(curl_multi_init());
+    if (!m_handles->easy || !m_handles->multi)
         throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
     m_caFile = qEnvironmentVariable("NIMBREL_CA_FILE");
     // An empty cookie file turns the cookie engine on for this client's requests.
@@ -377,7 +454,7 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
         curl_easy_setopt(easy, CURLOPT_URL, currentUtf8.constData());
         errorBuffer[0] = '\0';
 
-        const CURLcode rc = curl_easy_perform(easy);
+        const CURLcode rc = t.run(m_handles->multi.get());
 
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
@@ -401,6 +478,8 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
             throw EHttpError(QStringLiteral("Read timed out: no data for %1 ms from %2").arg(m_readTimeoutMs).arg(current));
         if (t.writeFailed)
             throw EHttpError(QStringLiteral("Could not write the received data: ") + (out ? out->errorString() : QString()));
+        if (!t.multiError.isEmpty())
+            throw EHttpError(QString::fromUtf8(t.multiError));
         // The library ends a body cut short by a clean close this way, whether
         // a length was announced or the last chunk never came.
         const bool truncated = rc == CURLE_PARTIAL_FILE && code >= 200 && code < 300;

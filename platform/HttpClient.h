@@ -25,8 +25,9 @@ public:
 
 // A blocking HTTP/HTTPS client for the GUI thread, one request at a time.
 // It follows redirects itself so that a handler can refuse one, reports progress
-// through handlers (which may pump the GUI's messages and call disconnect()),
-// and always verifies TLS peers (system trust store plus an optional extra CA).
+// and idle time through handlers (which may pump the GUI's messages and call
+// disconnect()), and always verifies TLS peers (system trust store plus an
+// optional extra CA).
 class HttpClient
 {
 public:
@@ -37,9 +38,13 @@ public:
     // Asked before each redirect is followed; false refuses it, and the request
     // then fails with the redirect's own status.
     using RedirectHandler = std::function<bool(const QString &target, int redirectCount)>;
+    // Called while a request waits and no work event came for IdleIntervalMs:
+    // while it connects, before the answer, and while the server is silent.
+    using IdleHandler = std::function<void()>;
 
     static constexpr int DefaultTimeoutMs = 60000;
     static constexpr int DefaultMaxRedirects = 15;
+    static constexpr int IdleIntervalMs = 50;
 
     HttpClient();
     ~HttpClient();
@@ -76,6 +81,7 @@ public:
     void setWorkBeginHandler(WorkBeginHandler handler) { m_onWorkBegin = std::move(handler); }
     void setWorkHandler(WorkHandler handler) { m_onWork = std::move(handler); }
     void setRedirectHandler(RedirectHandler handler) { m_onRedirect = std::move(handler); }
+    void setIdleHandler(IdleHandler handler) { m_onIdle = std::move(handler); }
 
     // How the body of a GET that did not throw ended.
     enum class Body {
@@ -122,6 +128,7 @@ private:
     WorkBeginHandler m_onWorkBegin;
     WorkHandler m_onWork;
     RedirectHandler m_onRedirect;
+    IdleHandler m_onIdle;
     bool m_cancel = false;
 
     int m_responseCode = 0;

@@ -102,6 +102,13 @@ TDownloadForm::TDownloadForm(QWidget *parent)
     IdHTTPDownload.setMaxRedirects(platform::HttpClient::DefaultMaxRedirects);
     IdHTTPDownload.setWorkBeginHandler([this](std::int64_t size) { IdHTTPDownloadWorkBegin(this, 0, size); });
     IdHTTPDownload.setWorkHandler([this](std::int64_t count) { IdHTTPDownloadWork(this, 0, count); });
+    // A transfer may wait long for its first byte or sit in a stall: the shown
+    // dialog paints and takes its Cancel click meanwhile too. A hidden one has
+    // nothing to paint or click.
+    IdHTTPDownload.setIdleHandler([this] {
+        if (isVisible())
+            platform::Application::instance()->processMessages();
+    });
     IdHTTPDownload.setRedirectHandler([this](const QString &target, int count) {
         QString dest = target;
         QString method = QStringLiteral("GET");
@@ -152,8 +159,14 @@ bool TDownloadForm::Download(const QString &url)
     } catch (const std::exception &error) {
         const int status = IdHTTPDownload.responseCode();
         if (status >= 300 && status <= 308) {
+            const QString target = IdHTTPDownload.location();
             try {
-                download_file(IdHTTPDownload.location());
+                download_file(target);
+                // The server sends a missing file to its error page; whatever
+                // that page answers, even 200, is not the file that was asked for.
+                if (!RedirectAllowed(target))
+                    throw platform::EHttpError(platform::messageOf(error) + QStringLiteral(" (redirected to the error page ")
+                                               + target + u')');
             } catch (const std::exception &retryError) {
                 logFailure(url, retryError);
                 FailureReason = Failed;

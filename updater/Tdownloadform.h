@@ -24,8 +24,9 @@ inline const QString HttpUserAgent = QStringLiteral("Mozilla/3.0 (compatible; In
 bool RedirectAllowed(const QString &target);
 
 // Fetches one URL into one file, blocking the GUI thread but pumping its
-// messages on every progress event so that the dialog paints and its Cancel
-// button works. Shown for the installer, hidden for the small server files.
+// messages on every progress event, and while no data arrives when shown, so
+// that the dialog paints and its Cancel button works. Shown for the installer,
+// hidden for the small server files.
 class TDownloadForm : public QDialog
 {
     Q_OBJECT

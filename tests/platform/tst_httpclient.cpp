@@ -44,6 +44,8 @@ private Q_SLOTS:
     void serverTrustedAsRequestsTrustIt_data();
     void serverTrustedAsRequestsTrustIt();
     void cancelFromProgressHandler();
+    void cancelFromIdleHandler_data();
+    void cancelFromIdleHandler();
     void brokenTransfers_data();
     void brokenTransfers();
     void slowConnectLeavesTheReadTimeOutWhole();
@@ -504,6 +506,57 @@ void TestHttpClient::cancelFromProgressHandler()
     client.setWorkHandler({});
     client.get(m_http->url(QStringLiteral("/file.bin")), again);
     QCOMPARE(again.data().size(), 100000);
+}
+
+void TestHttpClient::cancelFromIdleHandler_data()
+{
+    QTest::addColumn<QString>("phase"); // where the server falls silent
+    QTest::newRow("while connecting") << "connect";
+    QTest::newRow("before the status line") << "hold";
+    QTest::newRow("stalled mid-body") << "stall";
+}
+
+void TestHttpClient::cancelFromIdleHandler()
+{
+    // While nothing arrives the idle handler keeps being called, and a cancel
+    // from it ends the request then, before any time-out or late answer.
+    QFETCH(QString, phase);
+    RawServer server([&](int socket, const QByteArray &) {
+        if (phase == QLatin1String("connect")) {
+            RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            return RawServer::End::Close;
+        }
+        if (phase == QLatin1String("stall"))
+            RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + QByteArray(50000, 's'));
+        server.waitForRelease(10000);
+        return RawServer::End::Close;
+    });
+    QVERIFY(server.isListening());
+    if (phase == QLatin1String("connect"))
+        QVERIFY(server.holdConnections(1500));
+
+    HttpClient client;
+    client.setConnectTimeout(10000);
+    client.setReadTimeout(5000);
+    QElapsedTimer silence; // since the request began or data last came
+    silence.start();
+    int idleCalls = 0;
+    client.setWorkHandler([&](std::int64_t) { silence.restart(); });
+    client.setIdleHandler([&] {
+        ++idleCalls;
+        if (silence.elapsed() >= 300)
+            client.disconnect();
+    });
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        client.get(server.url(QStringLiteral("/file")), out);
+        QFAIL("a cancelled request must throw");
+    } catch (const EHttpError &error) {
+        QVERIFY2(error.message().contains(QStringLiteral("cancelled")), qPrintable(error.message()));
+    }
+    QVERIFY2(idleCalls >= 2, qPrintable(QString::number(idleCalls)));
+    QCOMPARE(out.data().size(), phase == QLatin1String("stall") ? 50000 : 0);
 }
 
 void TestHttpClient::brokenTransfers_data()

@@ -4,6 +4,7 @@
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
 #include <tests/support/TestCa.h>
+#include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
@@ -21,6 +22,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -176,6 +178,8 @@ private Q_SLOTS:
     void missingRuntimeFolderFallsBackToTmp();
     void truncatedInstallerIsReported_data();
     void truncatedInstallerIsReported();
+    void errorPageBehindARefusedRedirect_data();
+    void errorPageBehindARefusedRedirect();
     void blanksInServerFolderAndInstallerName();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
@@ -183,6 +187,8 @@ private Q_SLOTS:
     void noticeLinkAsRootKeepsTheNotice();
     void noticePageFromAPrivateServer_data();
     void noticePageFromAPrivateServer();
+    void downloadDialogLivesWhileNoDataArrives_data();
+    void downloadDialogLivesWhileNoDataArrives();
     void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
@@ -934,6 +940,72 @@ void TestNimbrelProgram::truncatedInstallerIsReported()
     QVERIFY2(log.first().mid(21).startsWith(expected), qPrintable(log.first()));
 }
 
+void TestNimbrelProgram::errorPageBehindARefusedRedirect_data()
+{
+    QTest::addColumn<QString>("redirected"); // the file the server sends to its error page
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("left");
+
+    const QString versionGet = QStringLiteral("GET p/version.ini");
+    const QString flagGet = QStringLiteral("GET dif/product/FLAG_VERSION_FILE");
+    const QString pageGet = QStringLiteral("GET 404.htm");
+    const QString installerGet = QStringLiteral("GET p/Setup_9_1.exe");
+    const QString runCopy = QStringLiteral("halvern_org.exe");
+    const QString log = QStringLiteral("nimbrel_errorlog.txt");
+
+    // The page's first line is no flag version: the flag counts as "0", the
+    // update is optional, and declining it leads to the notice request.
+    QTest::newRow("flag file: no mandatory question")
+        << "FLAG_VERSION_FILE" << "7" << QStringList{QuestionCaption}
+        << QStringList{versionGet, flagGet, pageGet, QStringLiteral("GET dif/product/VERSION_MSG.ini")}
+        << QStringList{runCopy, QStringLiteral("zorvik_verup.exe")} << QStringList{QStringLiteral("off.ini"), runCopy, log};
+    // The page is no installer: the failure box, and the hand-over without a name.
+    QTest::newRow("installer: a failed download")
+        << "Setup_9_1.exe" << "6" << QStringList{QuestionCaption, OwnCaption}
+        << QStringList{versionGet, flagGet, installerGet, pageGet}
+        << QStringList{runCopy, QStringLiteral("zorvik_verup.exe")} << QStringList{QStringLiteral("off.ini"), runCopy, log};
+}
+
+void TestNimbrelProgram::errorPageBehindARefusedRedirect()
+{
+    // The server sends a missing file to its error page with a redirect, and
+    // answers the page itself with 200: the redirect is refused, and what the
+    // refused target returns is never taken for the file.
+    QFETCH(QString, redirected);
+    QFETCH(QString, answers);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    const QByteArray page = "<!DOCTYPE html>\r\n<html><body>Not Found</body></html>\r\n";
+    m_server.serve(path("404\\.htm"), page, 200, "text/html");
+    const QString pageUrl = rootUrl() + QStringLiteral("404.htm");
+    const bool flagRedirected = redirected == QLatin1String("FLAG_VERSION_FILE");
+    if (flagRedirected) {
+        m_server.redirect(path("dif/product/FLAG_VERSION_FILE"), 302, pageUrl);
+    } else {
+        m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+        m_server.redirect(path("p/Setup_9_1\\.exe"), 302, pageUrl);
+    }
+
+    QCOMPARE(runChecker(answers), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    QTEST(requests(), "requests");
+    QTEST(starts(), "started");
+    QFETCH(QStringList, left);
+    left.sort();
+    QCOMPARE(filesLeft(), left);
+    // One line for the refused file, naming the URL that was asked for.
+    const QString requested = rootUrl() + (flagRedirected ? QStringLiteral("dif/product/FLAG_VERSION_FILE") : QStringLiteral("p/Setup_9_1.exe"));
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                  .filter(QStringLiteral("-> ") + requested + QStringLiteral(" is "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral(" is HTTP/1.1 302 Found")), qPrintable(lines.first()));
+}
+
 void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
 {
     // Server folders and installer names are written as people write them.
@@ -1287,6 +1359,122 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
         QFAIL(qPrintable(run.failure("the update checker did not end after the notice")));
     QCOMPARE(run.process.exitCode(), 0);
     QVERIFY(m_inst->waitUntilNothingRuns());
+}
+
+void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives_data()
+{
+    QTest::addColumn<qint64>("sentBefore"); // bytes of the installer the server sends before it falls silent; -1: not even a status line
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("answer held back") << qint64(-1) << QString();
+    QTest::newRow("stalled after 4.6 MB") << qint64(4600000) << QStringLiteral("nimbrel_download_stalled.png");
+}
+
+void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives()
+{
+    // The update is accepted and the installer's server falls silent: the
+    // dialog stays painted, and a person's click on "キャンセル" ends the
+    // download at once, not when the read time-out (60 s) runs out.
+    QFETCH(qint64, sentBefore);
+    QFETCH(QString, screenshot);
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+
+    installProduct(QStringLiteral("9.0"));
+    std::atomic<bool> silent{false};
+    QByteArray published;
+    testsupport::RawServer server([&](int socket, const QByteArray &head) {
+        const QByteArray requested = head.mid(4, head.indexOf(' ', 4) - 4);
+        const auto answer = [socket](const QByteArray &body) {
+            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                                        + "\r\nConnection: close\r\n\r\n" + body);
+            return testsupport::RawServer::End::Close;
+        };
+        if (requested == "/p/version.ini")
+            return answer(published);
+        if (requested == "/dif/product/FLAG_VERSION_FILE")
+            return answer("9.0\r\n");
+        if (requested == "/p/Setup_9_1.exe") {
+            if (sentBefore >= 0)
+                testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\nConnection: close\r\n\r\n"
+                                                            + QByteArray(sentBefore, 'i'));
+            silent = true;
+            server.waitForRelease(120000);
+            return testsupport::RawServer::End::Close;
+        }
+        testsupport::RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return testsupport::RawServer::End::Close;
+    });
+    QVERIFY(server.isListening());
+    QStringList keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.1"));
+    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
+    published = versionText(keys);
+    keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.0"));
+    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), keys);
+
+    // The question and the boxes after it are answered from the script; the
+    // download dialog is a real window on the display.
+    QProcessEnvironment env = checkerEnvironment(QStringLiteral("6"), QString());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(m_inst->appDir());
+    testsupport::VirtualDisplay::dieWithTest(process);
+    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForStarted());
+    const auto fail = [&](const char *step) {
+        process.kill();
+        process.waitForFinished();
+        QFAIL(step);
+    };
+
+    if (!testsupport::waitFor([&] { return silent.load() || process.state() == QProcess::NotRunning; }, 30000) || !silent)
+        return fail("the installer was not requested");
+    const QString title = QStringLiteral("ダウンロード中...");
+    platform::WindowId dialog = 0;
+    testsupport::waitFor([&] { return (dialog = shownWindow(process.processId(), title)) != 0; }, 5000);
+    if (!dialog)
+        return fail("the download dialog is not on the screen");
+    // Well into the silence, the dialog shows its own face, not a black hole.
+    QTest::qWait(1500);
+    const QRect at = input.geometry(dialog);
+    const QImage shown = input.grab(at);
+    if (!screenshot.isEmpty())
+        testsupport::saveScreenshot(shown, screenshot);
+    QVERIFY(!shown.isNull());
+    qint64 black = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            black += shown.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+    }
+    if (black * 4 > qint64(shown.width()) * shown.height())
+        return fail("the dialog is not painted while no data arrives");
+
+    // "キャンセル", 76 x 25 at (128, 108).
+    QVERIFY(input.click(at.topLeft() + QPoint(128 + 76 / 2, 108 + 25 / 2)));
+    // The failure box follows the click, long before any time-out could end the transfer.
+    if (!testsupport::waitFor([&] { return boxCaptions().contains(OwnCaption); }, 10000))
+        return fail("the click on Cancel did not end the download");
+    if (!process.waitForFinished(30000))
+        return fail("the update checker did not end");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, OwnCaption}));
+    // A cancelled download hands over without a name: no installer runs.
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
+    const QString log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")));
+    QVERIFY2(log.contains(QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
+                          + QStringLiteral(" is Request cancelled")),
+             qPrintable(log));
 }
 
 void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()

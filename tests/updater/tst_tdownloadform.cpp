@@ -50,6 +50,8 @@ private Q_SLOTS:
     void progressIsShown();
     void progressEventsAreSpacedAndEndWithTheWholeCount();
     void cancelClickDuringTransfer();
+    void cancelClickWhileNoDataArrives_data();
+    void cancelClickWhileNoDataArrives();
     void completionReason_data();
     void completionReason();
     void redirectRule_data();
@@ -126,6 +128,10 @@ void TestTDownloadForm::initTestCase()
         if (path == "/short206" || path == "/short200") {
             const QByteArray status = path == "/short206" ? "206 Partial Content" : "200 OK";
             RawServer::sendAll(socket, "HTTP/1.1 " + status + "\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" + half);
+            return RawServer::End::Close;
+        }
+        if (path == "/hold") {
+            m_raw->waitForRelease(10000); // not even a status line
             return RawServer::End::Close;
         }
         RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + half);
@@ -216,7 +222,8 @@ void TestTDownloadForm::outcomes_data()
     QTest::newRow("500 fails") << "http" << "/broken.bin" << false << 2 << "is HTTP/1.1 500 Internal Server Error" << QByteArray();
     QTest::newRow("302, 301, 307 chain followed") << "http" << "/chain3" << true << 0 << "" << OkBody;
     QTest::newRow("refused error page, retry gets its 404") << "http" << "/to-error-page" << false << 2 << "is HTTP/1.1 404 Not Found" << QByteArray();
-    QTest::newRow("refused error page, retry gets a 200 page") << "http" << "/to-error-page-200" << true << 0 << "" << QByteArray("error page served as 200");
+    QTest::newRow("refused error page, retry gets a 200 page: still an error page") << "http" << "/to-error-page-200" << false << 2
+                                                                                    << "is HTTP/1.1 302 Found" << QByteArray();
     QTest::newRow("reset mid-transfer") << "raw" << "/reset" << false << 2 << "Recv failure" << QByteArray();
     // Ended by the read time-out (1000 ms), not the connect one (2000 ms).
     QTest::newRow("stall past the read time-out") << "raw" << "/stall" << false << 2 << "Read timed out: no data for 1000 ms" << QByteArray();
@@ -371,6 +378,43 @@ void TestTDownloadForm::cancelClickDuringTransfer()
     QVERIFY(!QFile::exists(savePath()));
     QCOMPARE(logLines().size(), 1);
     QVERIFY2(logLines().first().contains(QStringLiteral("cancelled")), qPrintable(logLines().first()));
+}
+
+void TestTDownloadForm::cancelClickWhileNoDataArrives_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown"); // the bytes so far, as the dialog shows them at the click
+    QTest::newRow("before the status line") << "/hold" << "";
+    QTest::newRow("stalled mid-body") << "/stall" << "50000";
+}
+
+void TestTDownloadForm::cancelClickWhileNoDataArrives()
+{
+    // The click comes while the server is silent: it must end the download
+    // then, not wait for data or for the read time-out.
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    testsupport::writeFile(savePath(), OlderCopy);
+    TDownloadForm form(nullptr);
+    form.SetTimeouts(2000, 5000);
+    QSignalSpy clicked(form.ButtonCancel, &QPushButton::clicked);
+    form.SetDownloadSaveFile(savePath());
+    form.SetVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Queued like a user's click; only a dialog that pumps its messages gets it.
+    QString shownAtClick = QStringLiteral("no click");
+    QTimer::singleShot(500, &form, [&] {
+        shownAtClick = form.LabelTotal->text();
+        QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
+    });
+
+    QVERIFY(!form.Download(m_raw->url(path)));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(shownAtClick, shown);
+    QCOMPARE(form.GetFailureReason(), 2);
+    QVERIFY(!QFile::exists(savePath()));
+    QCOMPARE(logLines().size(), 1);
+    QVERIFY2(logLines().first().contains(QStringLiteral(" is Request cancelled")), qPrintable(logLines().first()));
 }
 
 void TestTDownloadForm::completionReason_data()
