@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quilletexport.h"
+#include "Selfsizing.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -30,7 +31,7 @@ struct ST_RadioBtnInf {
 // edit and a unit label, the edit enabled only while the choice is selected.
 // The owner hears of a new selection through clicked() and of a changed value
 // through doubleClicked(), the panel events the owner already listens to.
-class QUILLET_EXPORT TRadioBox : public QFrame
+class QUILLET_EXPORT TRadioBox : public SelfSizing<QFrame>
 {
     Q_OBJECT
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)

@@ -3,6 +3,7 @@
 #include "Quilletexport.h"
 #include "Guifont.h"
 #include "Panelbevel.h"
+#include "Selfsizing.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -66,7 +67,7 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 // and laid out, through clicked(), and of a changed direct-input value through
 // doubleClicked(): the panel events an owner listens to. Neither is raised
 // while the selector sets its levels' selections itself.
-class QUILLET_EXPORT TRadioSelect : public QFrame
+class QUILLET_EXPORT TRadioSelect : public SelfSizing<QFrame>
 {
     Q_OBJECT
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)

@@ -17,6 +17,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui_sampleform.h"
 #include "ui_selectorform.h"
+#include "ui_verticalform.h"
+#include "ui_gridform.h"
 
 #include <QtDesigner/QDesignerComponents>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -291,6 +293,44 @@ std::unique_ptr<QWidget> loadForm(QUiLoader &loader, const QByteArray &ui)
     return std::unique_ptr<QWidget>(loader.load(&buffer));
 }
 
+// The controls of the laid-out forms, in layout order.
+const QStringList LAID_OUT_CONTROLS{u"editEx"_qs,   u"comboBoxEx"_qs, u"listBoxEx"_qs,
+                                    u"dateEditEx"_qs, u"radioBox"_qs,  u"radioSelect"_qs};
+
+// What keeps the named controls of a laid-out form from showing whole and
+// apart, one line each; empty when nothing does. Each control has the size it
+// lays itself out to (its size hint, which is also the least it takes), holds
+// every child it shows, and shares no pixel with another control.
+QString laidOutFaults(QWidget *form)
+{
+    QStringList faults;
+    QList<QPair<QString, QRect>> placed;
+    for (const QString &name : LAID_OUT_CONTROLS) {
+        const QWidget *control = form->findChild<QWidget *>(name);
+        if (!control) {
+            faults << name + u": missing"_qs;
+            continue;
+        }
+        const auto text = [](const QSize &s) { return u"%1 x %2"_qs.arg(s.width()).arg(s.height()); };
+        if (control->size() != control->sizeHint() || control->size() != control->minimumSizeHint())
+            faults << u"%1: %2, hint %3, least %4"_qs.arg(name, text(control->size()), text(control->sizeHint()),
+                                                        text(control->minimumSizeHint()));
+        const QList<QWidget *> children = control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *child : children)
+            if (child->isVisibleTo(control) && !control->rect().contains(child->geometry()))
+                faults << u"%1: child %2 at %3,%4 %5 outside %6"_qs.arg(name, QString::fromLatin1(child->metaObject()->className()))
+                              .arg(child->x())
+                              .arg(child->y())
+                              .arg(text(child->size()), text(control->size()));
+        const QRect onForm(control->mapTo(form, QPoint(0, 0)), control->size());
+        for (const auto &[other, rect] : std::as_const(placed))
+            if (rect.intersects(onForm))
+                faults << name + u" overlaps "_qs + other;
+        placed.append({name, onForm});
+    }
+    return faults.join(u'\n');
+}
+
 } // namespace
 
 class TestDesignerPlugin : public QObject
@@ -312,6 +352,8 @@ private Q_SLOTS:
     void uiFileHoldsEveryPublishedProperty();
     void uicFormRunsTheControls();
     void uicFormLoadsTheSelector();
+    void laidOutFormShowsEveryControlWhole_data();
+    void laidOutFormShowsEveryControlWhole();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
@@ -680,6 +722,56 @@ void TestDesignerPlugin::uicFormLoadsTheSelector()
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QCOMPARE(selections(again.radioSelect), (QList{0, 1, 1}));
     QCOMPARE(again.radioSelect->itemIndexText, u"0,1,1"_qs);
+}
+
+void TestDesignerPlugin::laidOutFormShowsEveryControlWhole_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("compiled");
+    QTest::newRow("vertical layout with a spacer, compiled by uic") << u"verticalform"_qs << true;
+    QTest::newRow("vertical layout with a spacer, form loader") << u"verticalform"_qs << false;
+    QTest::newRow("grid layout, compiled by uic") << u"gridform"_qs << true;
+    QTest::newRow("grid layout, form loader") << u"gridform"_qs << false;
+}
+
+// The labelled panels and the radio controls in a Qt layout, as Designer lays
+// out a form, in a 400 x 400 window: each shows whole, none covers another,
+// also after a setting made them grow.
+void TestDesignerPlugin::laidOutFormShowsEveryControlWhole()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, compiled);
+
+    std::unique_ptr<QWidget> window;
+    if (compiled) {
+        window = std::make_unique<QWidget>();
+        if (form == u"verticalform"_qs)
+            Ui::VerticalForm().setupUi(window.get());
+        else
+            Ui::GridForm().setupUi(window.get());
+    } else {
+        QFile file(u":/forms/"_qs + form + u".ui"_qs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QUiLoader loader;
+        usePlugin(loader);
+        window = loadForm(loader, file.readAll());
+        QVERIFY2(window, qPrintable(loader.errorString()));
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    QString faults = laidOutFaults(window.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const QString picture = u"layout_%1_%2.png"_qs.arg(form, compiled ? u"uic"_qs : u"loader"_qs);
+    QVERIFY(testsupport::saveScreenshot(window->grab().toImage(), picture));
+
+    // A larger font makes every control lay itself out larger: the layout
+    // hears of it and moves the others aside.
+    for (const QString &name : LAID_OUT_CONTROLS)
+        QVERIFY(window->findChild<QWidget *>(name)->setProperty("GUIFontSize", 13));
+    QCoreApplication::processEvents();
+    faults = laidOutFaults(window.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
 }
 
 QTEST_MAIN(TestDesignerPlugin)
