@@ -54,6 +54,10 @@ LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 class QUILLET_EXPORT TLabelledPanel : public SelfSizing<QWidget>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0 (false, the first
+    // enumerator, the empty text): the initial font, input-method mode,
+    // margins and box size too, since they are not 0.
+    Q_CLASSINFO("FormFileDefault", "0")
 
 public:
     ~TLabelledPanel() override;

@@ -34,6 +34,9 @@ struct ST_RadioBtnInf {
 class QUILLET_EXPORT TRadioBox : public SelfSizing<QFrame>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0, dtVertical or
+    // the empty list: the initial font and spacings too.
+    Q_CLASSINFO("FormFileDefault", "0")
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)
     Q_PROPERTY(QColor GUIFontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(QString GUIFontName READ fontName WRITE setFontName)

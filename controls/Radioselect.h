@@ -70,6 +70,9 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 class QUILLET_EXPORT TRadioSelect : public SelfSizing<QFrame>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0 (false, the first
+    // enumerator, the empty list): the initial font, box size and spacings too.
+    Q_CLASSINFO("FormFileDefault", "0")
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)
     Q_PROPERTY(QColor GUIFontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(QString GUIFontName READ fontName WRITE setFontName)

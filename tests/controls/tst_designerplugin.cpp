@@ -19,6 +19,7 @@
 #include "ui_selectorform.h"
 #include "ui_verticalform.h"
 #include "ui_gridform.h"
+#include "ui_droppedform.h"
 
 #include <QtDesigner/QDesignerComponents>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -293,6 +294,40 @@ std::unique_ptr<QWidget> loadForm(QUiLoader &loader, const QByteArray &ui)
     return std::unique_ptr<QWidget>(loader.load(&buffer));
 }
 
+// A form holding the widget element of a widget box entry, named "control",
+// at `geometry` when that is valid (without one, where the form puts it).
+QString formWithDropped(const QString &widgetBoxXml, const QRect &geometry)
+{
+    static const QRegularExpression widget(u"<widget\\s+class=\"([^\"]+)\"\\s+name=\"[^\"]*\"\\s*(/?)>(.*?)(</widget>|$)"_qs,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = widget.match(widgetBoxXml);
+    if (!match.hasMatch())
+        return {};
+    const QString inner = match.captured(2).isEmpty() ? match.captured(3) : QString();
+    const QString place = geometry.isValid()
+        ? u"<property name=\"geometry\"><rect><x>%1</x><y>%2</y><width>%3</width><height>%4</height></rect></property>"_qs
+              .arg(geometry.x())
+              .arg(geometry.y())
+              .arg(geometry.width())
+              .arg(geometry.height())
+        : QString();
+    return u"<ui version=\"4.0\"><class>Form</class><widget class=\"QWidget\" name=\"Form\">"
+           "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>640</width><height>480</height></rect></property>"
+           "<widget class=\"%1\" name=\"control\">%2%3</widget></widget></ui>"_qs
+        .arg(match.captured(1), place, inner);
+}
+
+// What a control shows of itself: its geometry and every property it
+// publishes, one line each.
+QStringList shownState(const QWidget *control)
+{
+    const QRect g = control->geometry();
+    QStringList state{u"geometry %1,%2 %3 x %4"_qs.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())};
+    for (const QMetaProperty &property : publishedProperties(control->metaObject()))
+        state << QString::fromLatin1(property.name()) + u' ' + shown(property, property.read(control));
+    return state;
+}
+
 // The controls of the laid-out forms, in layout order.
 const QStringList LAID_OUT_CONTROLS{u"editEx"_qs,   u"comboBoxEx"_qs, u"listBoxEx"_qs,
                                     u"dateEditEx"_qs, u"radioBox"_qs,  u"radioSelect"_qs};
@@ -353,10 +388,15 @@ private Q_SLOTS:
     void uicFormRunsTheControls();
     void uicFormLoadsTheSelector();
     void laidOutFormShowsEveryControlWhole_data();
+    void designerDropSavesWhatItShows_data();
+    void designerDropSavesWhatItShows();
+    void savedFormShowsTheSameEverywhere_data();
+    void savedFormShowsTheSameEverywhere();
     void laidOutFormShowsEveryControlWhole();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
+    QString widgetBoxXml(const QString &className) const;
     void startDesigner();
     void usePlugin(QUiLoader &loader) const;
 
@@ -364,6 +404,7 @@ private:
     QDesignerCustomWidgetCollectionInterface *m_collection = nullptr;
     QDesignerFormEditorInterface *m_designer = nullptr;
     QDesignerFormWindowInterface *m_formWindow = nullptr;
+    std::unique_ptr<QWidget> m_designerWindow;
 };
 
 void TestDesignerPlugin::initTestCase()
@@ -378,6 +419,7 @@ void TestDesignerPlugin::initTestCase()
 
 void TestDesignerPlugin::cleanupTestCase()
 {
+    m_designerWindow.reset();
     delete m_designer;
 }
 
@@ -407,7 +449,25 @@ void TestDesignerPlugin::startDesigner()
     m_designer->setObjectInspector(QDesignerComponents::createObjectInspector(m_designer, nullptr));
     m_designer->setActionEditor(QDesignerComponents::createActionEditor(m_designer, nullptr));
     new QDesignerIntegration(m_designer, m_designer);
-    m_formWindow = m_designer->formWindowManager()->createFormWindow(nullptr);
+    // Designer's main window holds the form window being edited.
+    m_designerWindow = std::make_unique<QWidget>();
+    m_designer->setTopLevel(m_designerWindow.get());
+    m_formWindow = m_designer->formWindowManager()->createFormWindow(m_designerWindow.get());
+}
+
+// The element the widget box puts on a form for the class.
+QString TestDesignerPlugin::widgetBoxXml(const QString &className) const
+{
+    const QDesignerWidgetBoxInterface *box = m_designer->widgetBox();
+    for (int i = 0; i < box->categoryCount(); ++i) {
+        const QDesignerWidgetBoxInterface::Category category = box->category(i);
+        for (int j = 0; j < category.widgetCount(); ++j) {
+            const QString xml = category.widget(j).domXml();
+            if (xml.contains(u"class=\""_qs + className + u'"'))
+                return xml;
+        }
+    }
+    return {};
 }
 
 void TestDesignerPlugin::usePlugin(QUiLoader &loader) const
@@ -772,6 +832,118 @@ void TestDesignerPlugin::laidOutFormShowsEveryControlWhole()
     QCoreApplication::processEvents();
     faults = laidOutFaults(window.get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+void TestDesignerPlugin::designerDropSavesWhatItShows_data()
+{
+    addClassRows();
+}
+
+// A control dropped from Designer's widget box onto a form takes the size the
+// widget box gives it (its size hint once its initial properties are set);
+// the form saved and opened again, in Designer and by the form loader, shows
+// the same geometry and the same values, without anything edited.
+void TestDesignerPlugin::designerDropSavesWhatItShows()
+{
+    QFETCH(QString, className);
+    startDesigner();
+    const QString entry = widgetBoxXml(className);
+    QVERIFY2(!entry.isEmpty(), "no widget box entry");
+    // Designer shows the form being edited.
+    m_formWindow->resize(700, 560);
+    m_designerWindow->resize(700, 560);
+    m_designerWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+
+    // The widget box measures the element before it is dropped.
+    QVERIFY(m_formWindow->setContents(formWithDropped(entry, {})));
+    QWidget *measured = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(measured);
+    QSize size = measured->sizeHint().expandedTo(measured->minimumSizeHint());
+    if (size.isEmpty())
+        size = size.expandedTo(QSize(16, 16));
+
+    QVERIFY(m_formWindow->setContents(formWithDropped(entry, QRect(QPoint(20, 30), size))));
+    QWidget *dropped = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(dropped);
+    QCoreApplication::processEvents();
+    const QStringList shownInDesigner = shownState(dropped);
+    const QString saved = m_formWindow->contents();
+    // The library's own settings are measured against 0 in a form file: each
+    // one that is not 0 is in it, the initial font, margins and box size too.
+    for (const QMetaProperty &property : publishedProperties(dropped->metaObject())) {
+        const QVariant value = property.read(dropped);
+        const bool zero = property.isEnumType()                         ? value.toInt() == 0
+            : value.typeId() == QMetaType::QColor                       ? value.value<QColor>() == QColor(Qt::black)
+            : value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QStringList ? shown(property, value).isEmpty()
+            : value.typeId() == QMetaType::Bool                         ? !value.toBool()
+                                                                        : value.toInt() == 0;
+        if (QByteArray(property.name()).startsWith("GUI") && !zero)
+            QVERIFY2(saved.contains(u"name=\""_qs + QString::fromLatin1(property.name()) + u'"'), property.name());
+    }
+    QVERIFY(m_formWindow->setContents(saved));
+    QWidget *reopened = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(reopened);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownState(reopened), shownInDesigner);
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved.toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QWidget *loaded = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(loaded);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(shownState(loaded), shownInDesigner);
+}
+
+void TestDesignerPlugin::savedFormShowsTheSameEverywhere_data()
+{
+    addClassRows();
+}
+
+// A form of every control as dropped from the widget box and saved by
+// Designer: compiled by uic, read by the form loader and opened in Designer,
+// each control has the same geometry and values.
+void TestDesignerPlugin::savedFormShowsTheSameEverywhere()
+{
+    QFETCH(QString, className);
+    // Named on the form as the widget box names it.
+    const QRegularExpressionMatch named =
+        QRegularExpression(u"<widget class=\"[^\"]+\" name=\"([^\"]+)\""_qs).match(pluginWidget(className)->domXml());
+    QVERIFY(named.hasMatch());
+    const QString name = named.captured(1);
+
+    QWidget compiled;
+    Ui::DroppedForm().setupUi(&compiled);
+    compiled.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&compiled));
+    const QWidget *fromUic = compiled.findChild<QWidget *>(name);
+    QVERIFY(fromUic);
+    const QStringList shown = shownState(fromUic);
+
+    QFile file(u":/forms/droppedform.ui"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved);
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QWidget *loaded = form->findChild<QWidget *>(name);
+    QVERIFY(loaded);
+    QCOMPARE(shownState(loaded), shown);
+
+    startDesigner();
+    m_designerWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+    QVERIFY(m_formWindow->setContents(QString::fromUtf8(saved)));
+    QCoreApplication::processEvents();
+    const QWidget *opened = m_formWindow->mainContainer()->findChild<QWidget *>(name);
+    QVERIFY(opened);
+    QCOMPARE(shownState(opened), shown);
 }
 
 QTEST_MAIN(TestDesignerPlugin)
