@@ -49,6 +49,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <tuple>
 
 using librarypalette::Entry;
 
@@ -825,10 +826,17 @@ void TestDesignerPlugin::laidOutFormShowsEveryControlWhole()
     const QString picture = u"layout_%1_%2.png"_qs.arg(form, compiled ? u"uic"_qs : u"loader"_qs);
     QVERIFY(testsupport::saveScreenshot(window->grab().toImage(), picture));
 
-    // A larger font makes every control lay itself out larger: the layout
-    // hears of it and moves the others aside.
-    for (const QString &name : LAID_OUT_CONTROLS)
-        QVERIFY(window->findChild<QWidget *>(name)->setProperty("GUIFontSize", 13));
+    // A setting makes every control lay itself out larger: the layout hears
+    // of it and moves the others aside.
+    const QList<std::tuple<QString, const char *, int>> larger{
+        {u"editEx"_qs, "GUIBoxWidth", 200},    {u"comboBoxEx"_qs, "GUIBoxWidth", 220}, {u"listBoxEx"_qs, "GUIBoxHeight", 130},
+        {u"dateEditEx"_qs, "GUIBoxWidth", 200}, {u"radioBox"_qs, "GUIVSpace", 12},      {u"radioSelect"_qs, "GUICapMargin", 30}};
+    for (const auto &[name, property, value] : larger) {
+        QWidget *control = window->findChild<QWidget *>(name);
+        const QSize before = control->size();
+        QVERIFY(control->setProperty(property, value));
+        QVERIFY2(control->size() != before, qPrintable(name));
+    }
     QCoreApplication::processEvents();
     faults = laidOutFaults(window.get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
