@@ -238,6 +238,10 @@ void CArdelRadioGroup::changeEvent(QEvent *event)
     case QEvent::FontChange:
         ArrangeButtons();
         break;
+    // The columns mirror with the direction, also when it changes while shown.
+    case QEvent::LayoutDirectionChange:
+        ArrangeButtons();
+        break;
     case QEvent::EnabledChange:
         for (CArdelGroupButton *b : std::as_const(buttons))
             b->setEnabled(isEnabled());

@@ -16,6 +16,8 @@ namespace Quillet {
 class QUILLET_EXPORT TDateEditEx : public TLabelledPanel
 {
     Q_OBJECT
+    // The one published value whose form-file default is not 0.
+    Q_CLASSINFO("FormFileDefault.EraMode", "emAD")
     Q_PROPERTY(QString GUIText READ text WRITE setText)
     Q_PROPERTY(QString GUITopTitle READ topTitle WRITE setTopTitle)
     Q_PROPERTY(QString GUILastTitle READ lastTitle WRITE setLastTitle)

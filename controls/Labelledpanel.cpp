@@ -63,7 +63,7 @@ LabelledLayout labelledLayout(const LabelledLayoutInput &in)
 }
 
 TLabelledPanel::TLabelledPanel(QWidget *parent)
-    : QWidget(parent)
+    : SelfSizing<QWidget>(parent)
     , m_capMargin(CAPTION_MARGIN)
     , m_unitMargin(UNIT_MARGIN)
 {
@@ -235,7 +235,7 @@ void TLabelledPanel::arrangeObjects()
     m_box->move(layout.box);
     if (lastTitleLabel)
         lastTitleLabel->move(layout.lastTitle);
-    resize(layout.panel);
+    fitLaidOutSize(layout.panel);
     m_knownSize = size();
     settingObjects = false;
 }

@@ -4,6 +4,7 @@
 #include "Guifont.h"
 #include "Multipuledit.h"
 #include "Panelbevel.h"
+#include "Selfsizing.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -48,10 +49,15 @@ LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 // top title), an input box and, except in the list, a label after the box
 // (the last title, for a unit). The panel copies its font settings to itself
 // so the children inherit them, and after every change lays the children out
-// and fits itself around them. The members publish their own properties.
-class QUILLET_EXPORT TLabelledPanel : public QWidget
+// and fits itself around them (the size a Qt layout holding it keeps). The
+// members publish their own properties.
+class QUILLET_EXPORT TLabelledPanel : public SelfSizing<QWidget>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0 (false, the first
+    // enumerator, the empty text): the initial font, input-method mode,
+    // margins and box size too, since they are not 0.
+    Q_CLASSINFO("FormFileDefault", "0")
 
 public:
     ~TLabelledPanel() override;

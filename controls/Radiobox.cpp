@@ -147,7 +147,7 @@ protected:
 } // namespace
 
 TRadioBox::TRadioBox(QWidget *parent)
-    : QFrame(parent)
+    : SelfSizing<QFrame>(parent)
     , m_fontSize(DEFAULT_FONT_SIZE)
     , m_fontColor(DEFAULT_FONT_COLOR)
     , m_fontName(DEFAULT_FONT_NAME)
@@ -468,9 +468,9 @@ void TRadioBox::setRadioBoxObjects()
 
     if (getCount() > 0 && laidOut) {
         if (vertical)
-            resize(widestRight + H, nextTop - I + V);
+            fitLaidOutSize({widestRight + H, nextTop - I + V});
         else
-            resize(x + H, rowHeight + 2 * V);
+            fitLaidOutSize({x + H, rowHeight + 2 * V});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quilletexport.h"
+#include "Selfsizing.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -30,9 +31,12 @@ struct ST_RadioBtnInf {
 // edit and a unit label, the edit enabled only while the choice is selected.
 // The owner hears of a new selection through clicked() and of a changed value
 // through doubleClicked(), the panel events the owner already listens to.
-class QUILLET_EXPORT TRadioBox : public QFrame
+class QUILLET_EXPORT TRadioBox : public SelfSizing<QFrame>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0, dtVertical or
+    // the empty list: the initial font and spacings too.
+    Q_CLASSINFO("FormFileDefault", "0")
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)
     Q_PROPERTY(QColor GUIFontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(QString GUIFontName READ fontName WRITE setFontName)

@@ -192,7 +192,7 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 }
 
 TRadioSelect::TRadioSelect(QWidget *parent)
-    : QFrame(parent)
+    : SelfSizing<QFrame>(parent)
     , m_vSpace(VERTICAL_SPACE)
     , m_hSpace(HORIZONTAL_SPACE)
     , m_interval(INTERVAL)
@@ -692,6 +692,7 @@ void TRadioSelect::setRadioSelectObjects()
     }
     // Fixed until the next pass.
     setFixedSize(layout.panel);
+    fitLaidOutSize(layout.panel);
 }
 
 void TRadioSelect::setFontAttribute()

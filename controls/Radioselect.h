@@ -3,6 +3,7 @@
 #include "Quilletexport.h"
 #include "Guifont.h"
 #include "Panelbevel.h"
+#include "Selfsizing.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -66,9 +67,12 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 // and laid out, through clicked(), and of a changed direct-input value through
 // doubleClicked(): the panel events an owner listens to. Neither is raised
 // while the selector sets its levels' selections itself.
-class QUILLET_EXPORT TRadioSelect : public QFrame
+class QUILLET_EXPORT TRadioSelect : public SelfSizing<QFrame>
 {
     Q_OBJECT
+    // A form file holds every published value other than 0 (false, the first
+    // enumerator, the empty list): the initial font, box size and spacings too.
+    Q_CLASSINFO("FormFileDefault", "0")
     Q_PROPERTY(int GUIFontSize READ fontSize WRITE setFontSize)
     Q_PROPERTY(QColor GUIFontColor READ fontColor WRITE setFontColor)
     Q_PROPERTY(QString GUIFontName READ fontName WRITE setFontName)

@@ -28,6 +28,9 @@ public:
     QWidget *createWidget(QWidget *parent) override;
     bool isInitialized() const override;
     void initialize(QDesignerFormEditorInterface *core) override;
+    // The element the widget box drops: for a control that measures its form
+    // values against 0, with every initial value that is not 0, so that
+    // Designer saves them and a saved form comes back as Designer showed it.
     QString domXml() const override;
 
     // The object name a new widget gets on a form: "Quillet::TRadioBox"
@@ -37,6 +40,8 @@ public:
 private:
     PaletteEntry m_entry;
     bool m_initialized = false;
+    // Made once, from a control made for it.
+    mutable QString m_domXml;
     // Designer's form editor; none where a form loader uses the plugin at run time.
     QDesignerFormEditorInterface *m_core = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "controls/Palette.h"
 #include "platform/Exception.h"
 #include "platform/ImageList.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void arrangement_data();
     void arrangement();
     void groupArrangesItsButtons();
+    void directionChangeMirrorsTheColumns_data();
+    void directionChangeMirrorsTheColumns();
     void columnsAreClamped_data();
     void columnsAreClamped();
     void itemsChangeShrinksIndex_data();
@@ -226,6 +229,54 @@ void TestArdelRadioGroup::groupArrangesItsButtons()
     group->SetColumns(2);
     QCOMPARE(group->GetButtons(0)->geometry(), ardelButtonRects(4, 2, 210, 100, h, true, 210).at(0));
     QCOMPARE(group->GetButtons(0)->layoutDirection(), Qt::RightToLeft);
+}
+
+void TestArdelRadioGroup::directionChangeMirrorsTheColumns_data()
+{
+    QTest::addColumn<Qt::LayoutDirection>("start");
+    QTest::addColumn<bool>("onWindow");
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("the group turned right to left while shown")
+        << Qt::LeftToRight << false << u"ardelradiogroup_turned_rtl.png"_qs;
+    QTest::newRow("its window turned right to left while shown")
+        << Qt::LeftToRight << true << u"ardelradiogroup_window_turned_rtl.png"_qs;
+    QTest::newRow("started right to left, turned left to right")
+        << Qt::RightToLeft << false << u"ardelradiogroup_turned_ltr.png"_qs;
+}
+
+// A direction change at run time lays the buttons out again, as a group
+// started in that direction has them, without the items being set again.
+void TestArdelRadioGroup::directionChangeMirrorsTheColumns()
+{
+    QFETCH(Qt::LayoutDirection, start);
+    QFETCH(bool, onWindow);
+    QFETCH(QString, picture);
+
+    QWidget window;
+    window.resize(230, 120);
+    window.setLayoutDirection(start);
+    auto *group = new CArdelRadioGroup(&window);
+    group->setGeometry(10, 10, 210, 100);
+    group->SetColumns(2);
+    group->SetItems(lines(5));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto geometries = [group] {
+        QList<QRect> rects;
+        for (int i = 0; i < group->GetButtonCount(); ++i)
+            rects.append(group->GetButtons(i)->geometry());
+        return rects;
+    };
+    QCOMPARE(geometries(), ardelButtonRects(5, 2, 210, 100, 0, start == Qt::RightToLeft, 210));
+
+    const Qt::LayoutDirection turned = start == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight;
+    (onWindow ? static_cast<QWidget *>(&window) : group)->setLayoutDirection(turned);
+    QCOMPARE(group->layoutDirection(), turned);
+    QCOMPARE(geometries(), ardelButtonRects(5, 2, 210, 100, 0, turned == Qt::RightToLeft, 210));
+    for (int i = 0; i < group->GetButtonCount(); ++i)
+        QCOMPARE(group->GetButtons(i)->layoutDirection(), turned);
+    QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), picture));
 }
 
 void TestArdelRadioGroup::columnsAreClamped_data()

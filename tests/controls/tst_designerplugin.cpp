@@ -17,6 +17,9 @@
 #include "tests/support/TestSupport.h"
 #include "ui_sampleform.h"
 #include "ui_selectorform.h"
+#include "ui_verticalform.h"
+#include "ui_gridform.h"
+#include "ui_droppedform.h"
 
 #include <QtDesigner/QDesignerComponents>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
@@ -46,6 +49,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <tuple>
 
 using librarypalette::Entry;
 
@@ -291,6 +295,78 @@ std::unique_ptr<QWidget> loadForm(QUiLoader &loader, const QByteArray &ui)
     return std::unique_ptr<QWidget>(loader.load(&buffer));
 }
 
+// A form holding the widget element of a widget box entry, named "control",
+// at `geometry` when that is valid (without one, where the form puts it).
+QString formWithDropped(const QString &widgetBoxXml, const QRect &geometry)
+{
+    static const QRegularExpression widget(u"<widget\\s+class=\"([^\"]+)\"\\s+name=\"[^\"]*\"\\s*(/?)>(.*?)(</widget>|$)"_qs,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = widget.match(widgetBoxXml);
+    if (!match.hasMatch())
+        return {};
+    const QString inner = match.captured(2).isEmpty() ? match.captured(3) : QString();
+    const QString place = geometry.isValid()
+        ? u"<property name=\"geometry\"><rect><x>%1</x><y>%2</y><width>%3</width><height>%4</height></rect></property>"_qs
+              .arg(geometry.x())
+              .arg(geometry.y())
+              .arg(geometry.width())
+              .arg(geometry.height())
+        : QString();
+    return u"<ui version=\"4.0\"><class>Form</class><widget class=\"QWidget\" name=\"Form\">"
+           "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>640</width><height>480</height></rect></property>"
+           "<widget class=\"%1\" name=\"control\">%2%3</widget></widget></ui>"_qs
+        .arg(match.captured(1), place, inner);
+}
+
+// What a control shows of itself: its geometry and every property it
+// publishes, one line each.
+QStringList shownState(const QWidget *control)
+{
+    const QRect g = control->geometry();
+    QStringList state{u"geometry %1,%2 %3 x %4"_qs.arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())};
+    for (const QMetaProperty &property : publishedProperties(control->metaObject()))
+        state << QString::fromLatin1(property.name()) + u' ' + shown(property, property.read(control));
+    return state;
+}
+
+// The controls of the laid-out forms, in layout order.
+const QStringList LAID_OUT_CONTROLS{u"editEx"_qs,   u"comboBoxEx"_qs, u"listBoxEx"_qs,
+                                    u"dateEditEx"_qs, u"radioBox"_qs,  u"radioSelect"_qs};
+
+// What keeps the named controls of a laid-out form from showing whole and
+// apart, one line each; empty when nothing does. Each control has the size it
+// lays itself out to (its size hint, which is also the least it takes), holds
+// every child it shows, and shares no pixel with another control.
+QString laidOutFaults(QWidget *form)
+{
+    QStringList faults;
+    QList<QPair<QString, QRect>> placed;
+    for (const QString &name : LAID_OUT_CONTROLS) {
+        const QWidget *control = form->findChild<QWidget *>(name);
+        if (!control) {
+            faults << name + u": missing"_qs;
+            continue;
+        }
+        const auto text = [](const QSize &s) { return u"%1 x %2"_qs.arg(s.width()).arg(s.height()); };
+        if (control->size() != control->sizeHint() || control->size() != control->minimumSizeHint())
+            faults << u"%1: %2, hint %3, least %4"_qs.arg(name, text(control->size()), text(control->sizeHint()),
+                                                        text(control->minimumSizeHint()));
+        const QList<QWidget *> children = control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (const QWidget *child : children)
+            if (child->isVisibleTo(control) && !control->rect().contains(child->geometry()))
+                faults << u"%1: child %2 at %3,%4 %5 outside %6"_qs.arg(name, QString::fromLatin1(child->metaObject()->className()))
+                              .arg(child->x())
+                              .arg(child->y())
+                              .arg(text(child->size()), text(control->size()));
+        const QRect onForm(control->mapTo(form, QPoint(0, 0)), control->size());
+        for (const auto &[other, rect] : std::as_const(placed))
+            if (rect.intersects(onForm))
+                faults << name + u" overlaps "_qs + other;
+        placed.append({name, onForm});
+    }
+    return faults.join(u'\n');
+}
+
 } // namespace
 
 class TestDesignerPlugin : public QObject
@@ -312,9 +388,16 @@ private Q_SLOTS:
     void uiFileHoldsEveryPublishedProperty();
     void uicFormRunsTheControls();
     void uicFormLoadsTheSelector();
+    void laidOutFormShowsEveryControlWhole_data();
+    void designerDropSavesWhatItShows_data();
+    void designerDropSavesWhatItShows();
+    void savedFormShowsTheSameEverywhere_data();
+    void savedFormShowsTheSameEverywhere();
+    void laidOutFormShowsEveryControlWhole();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
+    QString widgetBoxXml(const QString &className) const;
     void startDesigner();
     void usePlugin(QUiLoader &loader) const;
 
@@ -322,6 +405,7 @@ private:
     QDesignerCustomWidgetCollectionInterface *m_collection = nullptr;
     QDesignerFormEditorInterface *m_designer = nullptr;
     QDesignerFormWindowInterface *m_formWindow = nullptr;
+    std::unique_ptr<QWidget> m_designerWindow;
 };
 
 void TestDesignerPlugin::initTestCase()
@@ -336,6 +420,7 @@ void TestDesignerPlugin::initTestCase()
 
 void TestDesignerPlugin::cleanupTestCase()
 {
+    m_designerWindow.reset();
     delete m_designer;
 }
 
@@ -365,7 +450,25 @@ void TestDesignerPlugin::startDesigner()
     m_designer->setObjectInspector(QDesignerComponents::createObjectInspector(m_designer, nullptr));
     m_designer->setActionEditor(QDesignerComponents::createActionEditor(m_designer, nullptr));
     new QDesignerIntegration(m_designer, m_designer);
-    m_formWindow = m_designer->formWindowManager()->createFormWindow(nullptr);
+    // Designer's main window holds the form window being edited.
+    m_designerWindow = std::make_unique<QWidget>();
+    m_designer->setTopLevel(m_designerWindow.get());
+    m_formWindow = m_designer->formWindowManager()->createFormWindow(m_designerWindow.get());
+}
+
+// The element the widget box puts on a form for the class.
+QString TestDesignerPlugin::widgetBoxXml(const QString &className) const
+{
+    const QDesignerWidgetBoxInterface *box = m_designer->widgetBox();
+    for (int i = 0; i < box->categoryCount(); ++i) {
+        const QDesignerWidgetBoxInterface::Category category = box->category(i);
+        for (int j = 0; j < category.widgetCount(); ++j) {
+            const QString xml = category.widget(j).domXml();
+            if (xml.contains(u"class=\""_qs + className + u'"'))
+                return xml;
+        }
+    }
+    return {};
 }
 
 void TestDesignerPlugin::usePlugin(QUiLoader &loader) const
@@ -680,6 +783,175 @@ void TestDesignerPlugin::uicFormLoadsTheSelector()
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QCOMPARE(selections(again.radioSelect), (QList{0, 1, 1}));
     QCOMPARE(again.radioSelect->itemIndexText, u"0,1,1"_qs);
+}
+
+void TestDesignerPlugin::laidOutFormShowsEveryControlWhole_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("compiled");
+    QTest::newRow("vertical layout with a spacer, compiled by uic") << u"verticalform"_qs << true;
+    QTest::newRow("vertical layout with a spacer, form loader") << u"verticalform"_qs << false;
+    QTest::newRow("grid layout, compiled by uic") << u"gridform"_qs << true;
+    QTest::newRow("grid layout, form loader") << u"gridform"_qs << false;
+}
+
+// The labelled panels and the radio controls in a Qt layout, as Designer lays
+// out a form, in a 400 x 400 window: each shows whole, none covers another,
+// also after a setting made them grow.
+void TestDesignerPlugin::laidOutFormShowsEveryControlWhole()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, compiled);
+
+    std::unique_ptr<QWidget> window;
+    if (compiled) {
+        window = std::make_unique<QWidget>();
+        if (form == u"verticalform"_qs)
+            Ui::VerticalForm().setupUi(window.get());
+        else
+            Ui::GridForm().setupUi(window.get());
+    } else {
+        QFile file(u":/forms/"_qs + form + u".ui"_qs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QUiLoader loader;
+        usePlugin(loader);
+        window = loadForm(loader, file.readAll());
+        QVERIFY2(window, qPrintable(loader.errorString()));
+    }
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    QString faults = laidOutFaults(window.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    const QString picture = u"layout_%1_%2.png"_qs.arg(form, compiled ? u"uic"_qs : u"loader"_qs);
+    QVERIFY(testsupport::saveScreenshot(window->grab().toImage(), picture));
+
+    // A setting makes every control lay itself out larger: the layout hears
+    // of it and moves the others aside.
+    const QList<std::tuple<QString, const char *, int>> larger{
+        {u"editEx"_qs, "GUIBoxWidth", 200},    {u"comboBoxEx"_qs, "GUIBoxWidth", 220}, {u"listBoxEx"_qs, "GUIBoxHeight", 130},
+        {u"dateEditEx"_qs, "GUIBoxWidth", 200}, {u"radioBox"_qs, "GUIVSpace", 12},      {u"radioSelect"_qs, "GUICapMargin", 30}};
+    for (const auto &[name, property, value] : larger) {
+        QWidget *control = window->findChild<QWidget *>(name);
+        const QSize before = control->size();
+        QVERIFY(control->setProperty(property, value));
+        QVERIFY2(control->size() != before, qPrintable(name));
+    }
+    QCoreApplication::processEvents();
+    faults = laidOutFaults(window.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
+}
+
+void TestDesignerPlugin::designerDropSavesWhatItShows_data()
+{
+    addClassRows();
+}
+
+// A control dropped from Designer's widget box onto a form takes the size the
+// widget box gives it (its size hint once its initial properties are set);
+// the form saved and opened again, in Designer and by the form loader, shows
+// the same geometry and the same values, without anything edited.
+void TestDesignerPlugin::designerDropSavesWhatItShows()
+{
+    QFETCH(QString, className);
+    startDesigner();
+    const QString entry = widgetBoxXml(className);
+    QVERIFY2(!entry.isEmpty(), "no widget box entry");
+    // Designer shows the form being edited.
+    m_formWindow->resize(700, 560);
+    m_designerWindow->resize(700, 560);
+    m_designerWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+
+    // The widget box measures the element before it is dropped.
+    QVERIFY(m_formWindow->setContents(formWithDropped(entry, {})));
+    QWidget *measured = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(measured);
+    QSize size = measured->sizeHint().expandedTo(measured->minimumSizeHint());
+    if (size.isEmpty())
+        size = size.expandedTo(QSize(16, 16));
+
+    QVERIFY(m_formWindow->setContents(formWithDropped(entry, QRect(QPoint(20, 30), size))));
+    QWidget *dropped = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(dropped);
+    QCoreApplication::processEvents();
+    const QStringList shownInDesigner = shownState(dropped);
+    const QString saved = m_formWindow->contents();
+    // The library's own settings are measured against 0 in a form file: each
+    // one that is not 0 is in it, the initial font, margins and box size too.
+    for (const QMetaProperty &property : publishedProperties(dropped->metaObject())) {
+        const QVariant value = property.read(dropped);
+        const bool zero = property.isEnumType()                         ? value.toInt() == 0
+            : value.typeId() == QMetaType::QColor                       ? value.value<QColor>() == QColor(Qt::black)
+            : value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QStringList ? shown(property, value).isEmpty()
+            : value.typeId() == QMetaType::Bool                         ? !value.toBool()
+                                                                        : value.toInt() == 0;
+        if (QByteArray(property.name()).startsWith("GUI") && !zero)
+            QVERIFY2(saved.contains(u"name=\""_qs + QString::fromLatin1(property.name()) + u'"'), property.name());
+    }
+    QVERIFY(m_formWindow->setContents(saved));
+    QWidget *reopened = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(reopened);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownState(reopened), shownInDesigner);
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved.toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QWidget *loaded = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(loaded);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(shownState(loaded), shownInDesigner);
+}
+
+void TestDesignerPlugin::savedFormShowsTheSameEverywhere_data()
+{
+    addClassRows();
+}
+
+// A form of every control as dropped from the widget box and saved by
+// Designer: compiled by uic, read by the form loader and opened in Designer,
+// each control has the same geometry and values.
+void TestDesignerPlugin::savedFormShowsTheSameEverywhere()
+{
+    QFETCH(QString, className);
+    // Named on the form as the widget box names it.
+    const QRegularExpressionMatch named =
+        QRegularExpression(u"<widget class=\"[^\"]+\" name=\"([^\"]+)\""_qs).match(pluginWidget(className)->domXml());
+    QVERIFY(named.hasMatch());
+    const QString name = named.captured(1);
+
+    QWidget compiled;
+    Ui::DroppedForm().setupUi(&compiled);
+    compiled.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&compiled));
+    const QWidget *fromUic = compiled.findChild<QWidget *>(name);
+    QVERIFY(fromUic);
+    const QStringList shown = shownState(fromUic);
+
+    QFile file(u":/forms/droppedform.ui"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved);
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QWidget *loaded = form->findChild<QWidget *>(name);
+    QVERIFY(loaded);
+    QCOMPARE(shownState(loaded), shown);
+
+    startDesigner();
+    m_designerWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+    QVERIFY(m_formWindow->setContents(QString::fromUtf8(saved)));
+    QCoreApplication::processEvents();
+    const QWidget *opened = m_formWindow->mainContainer()->findChild<QWidget *>(name);
+    QVERIFY(opened);
+    QCOMPARE(shownState(opened), shown);
 }
 
 QTEST_MAIN(TestDesignerPlugin)
