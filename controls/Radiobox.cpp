@@ -688,10 +688,14 @@ void TRadioBox::drawCaptionBoundsRect(int index, bool show)
     if (visible)
         m_focusFrame->raise();
 
+    // The edit that stays enabled is never disabled on the way: a disabled
+    // edit loses the keyboard focus, and this runs as the focus enters the
+    // owner, on the very click or return of focus that put it into that edit.
+    const bool direct = show && isInList(index, m_directInput);
     for (int i = 0; i < getCount(); ++i) {
         bool other = false;
         const ST_RadioBtnInf choice = getItem(i, other);
-        if (!other)
+        if (!other || (direct && i == index))
             continue;
         if (choice.inputValEdit)
             choice.inputValEdit->setEnabled(false);
@@ -700,16 +704,20 @@ void TRadioBox::drawCaptionBoundsRect(int index, bool show)
     }
     inputIndex = -1;
 
-    if (show && isInList(index, m_directInput)) {
+    if (direct) {
         QPointer<TMultipulEdit> edit = item.inputValEdit;
         QPointer<QLabel> unit = item.unitLabel;
         if (edit) {
             edit->setEnabled(true);
-            // Emptied and refilled so the owner hears the value again.
+            // Emptied and refilled so the owner hears the value again; the
+            // caret stays where the user has it.
             const QString value = edit->text();
+            const int caret = edit->cursorPosition();
             edit->setText(QString());
             if (edit)
                 edit->setText(value);
+            if (edit && edit->hasFocus())
+                edit->setCursorPosition(caret);
         }
         if (unit)
             unit->setEnabled(true);

@@ -10,7 +10,11 @@
 #include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QHash>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -163,6 +167,25 @@ struct Fixture {
     }
     void clickRadio(int level, int index) { QTest::mouseClick(choice(level, index).radioBtn, Qt::LeftButton); }
     void clickCaption(int level, int index) { QTest::mouseClick(choice(level, index).captionLabel, Qt::LeftButton); }
+    // Where a key typed now goes: the focus, or the window when nothing has it.
+    QWidget *keyboard()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : &window;
+    }
+    // A control of the window beside the selector, made when first asked for.
+    QLineEdit *outside()
+    {
+        if (!m_outside) {
+            m_outside = new QLineEdit(&window);
+            m_outside->setGeometry(10, 660, 100, 24);
+            m_outside->show();
+        }
+        return m_outside;
+    }
+
+private:
+    QLineEdit *m_outside = nullptr;
 };
 
 QStringList lines(std::initializer_list<const char16_t *> texts)
@@ -200,6 +223,12 @@ QStringList mixedChoices()
 //   pick L I / caption L I   a click on choice I of level L (its button / its caption)
 //   panel L                  a click on level L's box beside its choices
 //   type L I KEYS / erase L I   typing into / emptying the value edit of a choice
+//   outside                  a click on a control of the window outside the selector
+//   click L I                a click into the value edit of a choice
+//   keys TEXT / key NAME     typing at the keyboard focus (NAME: Up Down Left
+//                            Right Tab Backtab Space)
+//   warned TEXT              typing at the focus a text that earns a real
+//                            warning box, closed with Enter
 //   setInputVal TEXT         the program writes a value
 //   settings                 every relayed setting changed, then the text read again
 void runStep(Fixture &f, const QString &step)
@@ -224,6 +253,48 @@ void runStep(Fixture &f, const QString &step)
         for (int n = int(edit->text().size()); n > 0; --n)
             QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QString());
+    } else if (verb == u"outside") {
+        QTest::mouseClick(f.outside(), Qt::LeftButton);
+        QVERIFY(f.outside()->hasFocus());
+    } else if (verb == u"click") {
+        QTest::mouseClick(f.choice(number(1), number(2)).inputValEdit, Qt::LeftButton);
+    } else if (verb == u"keys") {
+        QTest::keyClicks(f.keyboard(), words.at(1).toLatin1().constData());
+    } else if (verb == u"key") {
+        static const QHash<QString, Qt::Key> names{{u"Up"_qs, Qt::Key_Up},       {u"Down"_qs, Qt::Key_Down},
+                                                   {u"Left"_qs, Qt::Key_Left},   {u"Right"_qs, Qt::Key_Right},
+                                                   {u"Tab"_qs, Qt::Key_Tab},     {u"Backtab"_qs, Qt::Key_Backtab},
+                                                   {u"Space"_qs, Qt::Key_Space}};
+        QVERIFY2(names.contains(words.at(1)), qPrintable(step));
+        const Qt::Key key = names.value(words.at(1));
+        QTest::keyClick(f.keyboard(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    } else if (verb == u"warned") {
+        // The box the application shows, answered by a person pressing Enter.
+        platform::MessageBoxService *scripted = &platform::messageBoxService();
+        platform::setMessageBoxService(nullptr);
+        int shown = 0;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box && QApplication::activeWindow() == box && QApplication::focusWidget()) {
+                ++shown;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (box && waited.elapsed() > 5000) {
+                box->close();
+            }
+        });
+        poll.start(20);
+        QTest::keyClicks(f.keyboard(), words.at(1).toLatin1().constData());
+        poll.stop();
+        platform::setMessageBoxService(scripted);
+        QCOMPARE(shown, int(words.at(1).size()));
+        // The window takes the keyboard back once the box is gone (the
+        // window manager's part, which this platform leaves to the program).
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QTRY_VERIFY(QApplication::focusWidget());
     } else if (verb == u"setInputVal") {
         f.select->setInputVal(words.value(1));
     } else if (verb == u"settings") {
@@ -816,6 +887,15 @@ void TestRadioSelect::directInputFollowsTheLastLevel_data()
     QTest::newRow("pick applies every setting to levels built since")
         << false << QStringList{u"settings"_qs, u"pick 1 1"_qs}
         << QStringList{u"settings 0="_qs + settings, u"settings 1="_qs + settings, u"settings 2="_qs + settings};
+    QTest::newRow("first click into a value edit, back from another control")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"outside"_qs, u"click 2 1"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs, u"inputMode=1"_qs};
+    QTest::newRow("first click into a value edit picked from above, back from another control")
+        << false << QStringList{u"pick 2 1"_qs, u"caption 1 1"_qs, u"outside"_qs, u"click 2 1"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs};
+    QTest::newRow("digit after a warning closed with Enter")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"warned a"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs};
     QTest::newRow("parent without a parent: no focus step on a direct-input pick")
         << true << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs}
         << QStringList{u"levels=0,1,1"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs, u"focus=radio 2.1"_qs};
