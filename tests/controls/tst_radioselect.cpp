@@ -127,6 +127,8 @@ struct Fixture {
     TRadioSelect *select = nullptr;
     // The window got the keyboard focus (some platforms refuse it).
     bool active = false;
+    // How often the selector told its owner of a pick.
+    int picks = 0;
 
     // parentless: the selector lies directly on the window, whose parent is none.
     explicit Fixture(const QStringList &text = materials(), bool parentless = false)
@@ -139,6 +141,7 @@ struct Fixture {
         select = new TRadioSelect(parentless ? &window : host);
         select->move(10, 10);
         select->setItems(text);
+        QObject::connect(select, &TRadioSelect::clicked, select, [this] { ++picks; });
         window.show();
         window.activateWindow();
         active = QTest::qWaitForWindowActive(&window);
@@ -315,7 +318,8 @@ void runStep(Fixture &f, const QString &step)
 }
 
 // What a caller or a person sees of one thing, by name:
-//   levels, inputMode, inputIndex, inputVal; itemsL (captions of level L);
+//   levels, inputMode, inputIndex, inputVal, picks (clicked() so far);
+//   itemsL (captions of level L);
 //   edit L.I (text of a value edit); focus (the window's focus widget);
 //   settings L (what level L's box was given).
 QString observed(Fixture &f, const QString &key)
@@ -330,6 +334,8 @@ QString observed(Fixture &f, const QString &key)
         return QString::number(f.select->inputMode);
     if (key == u"inputIndex")
         return QString::number(f.select->inputIndex);
+    if (key == u"picks")
+        return QString::number(f.picks);
     if (key == u"inputVal")
         return f.select->inputVal;
     if (key.startsWith(u"items"))
@@ -399,6 +405,8 @@ private Q_SLOTS:
     void directInputFollowsTheLastLevel_data();
     void directInputFollowsTheLastLevel();
     void oneEventPerPick();
+    void keyboardPicks_data();
+    void keyboardPicks();
     void enterShowsTheFocusFrames();
     void writersRelayToLevels();
     void panelStyles_data();
@@ -915,6 +923,71 @@ void TestRadioSelect::directInputFollowsTheLastLevel()
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     QCOMPARE(f.indexes(), (QList{0, 0, 0}));
+    for (const QString &step : std::as_const(steps)) {
+        runStep(f, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QString &line : std::as_const(expected)) {
+        const qsizetype split = line.indexOf(u'=');
+        const QString key = line.left(split);
+        QCOMPARE(key + u'=' + observed(f, key), line);
+    }
+}
+
+void TestRadioSelect::keyboardPicks_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    // From the control beside the selector, Tab reaches the selector, then
+    // the checked choice of each level in turn.
+    const QStringList toLevel0{u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs};
+    const QStringList toLevel1 = toLevel0 + QStringList{u"key Tab"_qs};
+    const QStringList toLevel2 = toLevel1 + QStringList{u"key Tab"_qs};
+    QTest::newRow("Tab reaches each level's checked choice")
+        << toLevel2 << QStringList{u"focus=radio 2.0"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
+    QTest::newRow("Down picks the next choice and refills the levels below")
+        << toLevel0 + QStringList{u"key Down"_qs}
+        << QStringList{u"focus=radio 0.1"_qs, u"levels=1,1,0"_qs, u"items1=鉄/銅"_qs, u"items2=厚/薄/箔"_qs,
+                       u"picks=1"_qs};
+    QTest::newRow("Up from the first choice picks the last")
+        << toLevel0 + QStringList{u"key Up"_qs}
+        << QStringList{u"focus=radio 0.3"_qs, u"levels=3,-1,-1"_qs, u"picks=1"_qs};
+    QTest::newRow("Right and Left walk the same way")
+        << toLevel1 + QStringList{u"key Right"_qs, u"key Right"_qs, u"key Left"_qs}
+        << QStringList{u"focus=radio 1.1"_qs, u"levels=0,1,0"_qs, u"items2=小/特注"_qs, u"picks=3"_qs};
+    QTest::newRow("an unavailable choice is passed over")
+        << toLevel0 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
+        << QStringList{u"focus=radio 1.1"_qs, u"levels=1,1,0"_qs, u"picks=1"_qs};
+    QTest::newRow("Tab and Shift+Tab move between levels after keyboard picks")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Backtab"_qs, u"key Backtab"_qs}
+        << QStringList{u"focus=radio 0.0"_qs, u"levels=0,1,0"_qs, u"picks=1"_qs};
+    QTest::newRow("Tab after a mouse pick reaches the picked level")
+        << QStringList{u"pick 1 2"_qs, u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs, u"key Tab"_qs}
+        << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs};
+    QTest::newRow("Space on the checked choice changes nothing")
+        << toLevel1 + QStringList{u"key Space"_qs} << QStringList{u"focus=radio 1.0"_qs, u"picks=0"_qs};
+    QTest::newRow("a direct-input choice takes the digits; Up leaves its edit")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs, u"key Up"_qs}
+        << QStringList{u"focus=radio 2.0"_qs, u"levels=0,1,0"_qs, u"inputMode=0"_qs, u"edit 2.1=1205"_qs,
+                       u"picks=3"_qs};
+    QTest::newRow("a direct-input choice picked with Down")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"levels=0,1,1"_qs, u"inputMode=1"_qs, u"inputIndex=1"_qs,
+                       u"inputVal=1205"_qs};
+}
+
+// Real key presses at the keyboard focus; afterwards each named thing reads
+// as the row says.
+void TestRadioSelect::keyboardPicks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
     for (const QString &step : std::as_const(steps)) {
         runStep(f, step);
         if (QTest::currentTestFailed())
