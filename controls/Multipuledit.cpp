@@ -5,8 +5,12 @@
 #include "platform/MessageBox.h"
 #include "platform/StringOps.h"
 
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace Quillet {
 
@@ -244,9 +248,29 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.at(0);
 }
 
-QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed)
+bool dialogTakesKey(const QWidget *control, const QKeyEvent *event)
 {
-    *typed = typedCharacter(event);
+    const auto *dialog = control ? qobject_cast<const QDialog *>(control->window()) : nullptr;
+    if (!dialog)
+        return false;
+    if (event->matches(QKeySequence::Cancel))
+        return true;
+    // The keys and modifiers with which a dialog presses its default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!enter || !(mods == Qt::NoModifier || (mods == Qt::KeypadModifier && event->key() == Qt::Key_Enter)))
+        return false;
+    const auto buttons = dialog->findChildren<QPushButton *>();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const QPushButton *button) { return button->isDefault() && button->isVisible(); });
+}
+
+QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed,
+                        const QWidget *control)
+{
+    // The dialog's keys never reach the control as characters: passed on,
+    // they reach the dialog.
+    *typed = dialogTakesKey(control, event) ? QChar() : typedCharacter(event);
     if (typed->isNull())
         return QChar();
     QChar key = *typed;
@@ -336,7 +360,7 @@ void TMultipulEdit::keyPressEvent(QKeyEvent *event)
     }
 
     QChar typed;
-    const QChar key = keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed);
+    const QChar key = keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed, this);
     if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);
         return;
