@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace Quillet {
 
@@ -294,6 +295,8 @@ void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode)
 TMultipulEdit::TMultipulEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    // No length limit of its own: a text the program sets is kept whole.
+    setMaxLength(std::numeric_limits<int>::max());
     setAlignStyle(TGUIComInf::taLeftPos);
     setImeMode(imDontCare);
 }

@@ -1,6 +1,7 @@
 #include "controls/Dateedit.h"
 #include "controls/Palette.h"
 #include "controls/Quilletconsts.h"
+#include "tests/controls/LineEditView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -49,21 +50,6 @@ struct Fixture {
         keys.simulate(edit->datePicker);
     }
 };
-
-// True when the field shows its text from the start: its inside looks like
-// that of a field wide enough for the whole text, side by side in the same
-// window (so the same font, palette and colour group).
-bool showsTextFromStart(TDateEdit *edit)
-{
-    QLineEdit wide(edit->parentWidget());
-    wide.setReadOnly(true);
-    wide.setFont(edit->font());
-    wide.resize(edit->width() * 4, edit->height());
-    wide.setText(edit->text());
-    wide.hide();
-    const QRect inside(3, 3, edit->width() - 6, edit->height() - 6);
-    return edit->grab().toImage().copy(inside) == wide.grab().toImage().copy(inside);
-}
 
 } // namespace
 
@@ -309,7 +295,7 @@ void TestDateEdit::longTextShowsItsStart()
         QVERIFY(f.edit->datePicker->isHidden());
     }
     QVERIFY2(f.edit->fontMetrics().horizontalAdvance(f.edit->text()) > f.edit->width(), "the text fits the field");
-    QVERIFY(showsTextFromStart(f.edit));
+    QVERIFY(lineeditview::showsTextFromStart(f.edit));
     QCOMPARE(f.edit->cursorPosition(), 0);
 }
 

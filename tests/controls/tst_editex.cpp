@@ -2,6 +2,8 @@
 #include "controls/Palette.h"
 #include "platform/MessageBox.h"
 #include "platform/ScriptedMessageBox.h"
+#include "tests/controls/LineEditView.h"
+#include "tests/support/TestSupport.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -42,6 +44,11 @@ private Q_SLOTS:
     void normalNeverChanges();
     void typedDigitsReachGUIText();
     void fullWidthTextThroughSetText();
+    void textsShownFromTheirStart_data();
+    void textsShownFromTheirStart();
+    void longTextsKeptWhole_data();
+    void longTextsKeptWhole();
+    void typingInTheMiddleKeepsTheCaret();
     void dialogKeys_data();
     void dialogKeys();
     void alignAndInputStylePassThrough();
@@ -190,6 +197,104 @@ void TestEditEx::fullWidthTextThroughSetText()
     QCOMPARE(panel.property("GUIText").toString(), u"-42"_qs);
     QVERIFY(panel.setProperty("GUIText", u"７"_qs));
     QCOMPARE(panel.edit->text(), u"7"_qs);
+}
+
+void TestEditEx::textsShownFromTheirStart_data()
+{
+    QTest::addColumn<TInputDataStyle>("style");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+
+    const QString number = u"123456789012345.25"_qs;
+    QTest::newRow("set in the float style") << TGUIComInf::idFloat << Way::Panel << number << number;
+    QTest::newRow("set in the integer style") << TGUIComInf::idInteger << Way::Panel << number << number;
+    QTest::newRow("set in the normal style") << TGUIComInf::idNormal << Way::Panel << number << number;
+    QTest::newRow("set full-width, normalised") << TGUIComInf::idFloat << Way::Panel
+                                                << u"１２３４５６７８９０１２３４５．２５"_qs << number;
+    QTest::newRow("written into the edit with separators, normalised")
+        << TGUIComInf::idInteger << Way::Program << u"1,234,567,890,123,456"_qs << u"1234567890123456"_qs;
+    QTest::newRow("pasted with separators, normalised")
+        << TGUIComInf::idInteger << Way::Paste << u"1,234,567,890,123,456"_qs << u"1234567890123456"_qs;
+}
+
+// A number wider than the edit, set by the program or rewritten by the
+// panel, shows its first digits.
+void TestEditEx::textsShownFromTheirStart()
+{
+    QFETCH(TInputDataStyle, style);
+    QFETCH(Way, way);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+
+    QWidget window;
+    auto *panel = new TEditEx(&window);
+    panel->setInputStyle(style);
+    panel->setBoxWidth(60);
+    panel->move(8, 8);
+    window.resize(panel->width() + 16, panel->height() + 16);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    switch (way) {
+    case Way::Program:
+        panel->edit->setText(input);
+        break;
+    case Way::Panel:
+        panel->setText(input);
+        break;
+    case Way::Paste:
+        QGuiApplication::clipboard()->setText(input);
+        QTest::keyClick(panel->edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+    QCOMPARE(panel->edit->text(), shown);
+    QCOMPARE(panel->text(), shown);
+    QVERIFY(panel->edit->width() < panel->edit->fontMetrics().horizontalAdvance(shown));
+    QCOMPARE(panel->edit->cursorPosition(), 0);
+    // Compared without the caret, which the other edit would not show.
+    panel->edit->clearFocus();
+    QVERIFY(lineeditview::showsTextFromStart(panel->edit));
+    if (QTest::currentDataTag() == QByteArray("set in the float style"))
+        QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"editex_long_number.png"_qs));
+}
+
+void TestEditEx::longTextsKeptWhole_data()
+{
+    QTest::addColumn<TInputDataStyle>("style");
+    QTest::newRow("normal") << TGUIComInf::idNormal;
+    QTest::newRow("integer") << TGUIComInf::idInteger;
+    QTest::newRow("float") << TGUIComInf::idFloat;
+}
+
+// QLineEdit's own limit (32767) would cut what the program sets.
+void TestEditEx::longTextsKeptWhole()
+{
+    QFETCH(TInputDataStyle, style);
+    const QString digits(200000, u'7');
+    TEditEx panel;
+    panel.setInputStyle(style);
+    panel.setText(digits);
+    QCOMPARE(panel.edit->text().size(), digits.size());
+    QCOMPARE(panel.text(), digits);
+    QCOMPARE(m_boxes.count(), 0);
+    // Typed on at its end, it grows on.
+    panel.edit->end(false);
+    QTest::keyClick(panel.edit, Qt::Key_1);
+    QCOMPARE(panel.text().size(), digits.size() + 1);
+}
+
+// Each key the panel checks leaves the caret where the key put it.
+void TestEditEx::typingInTheMiddleKeepsTheCaret()
+{
+    TEditEx panel;
+    panel.setInputStyle(TGUIComInf::idInteger);
+    panel.setText(u"12"_qs);
+    panel.edit->setCursorPosition(1);
+    QTestEventList keys;
+    keys.addKeyClicks(u"56"_qs);
+    keys.simulate(panel.edit);
+    QCOMPARE(panel.text(), u"1562"_qs);
+    QCOMPARE(panel.edit->cursorPosition(), 3);
 }
 
 void TestEditEx::dialogKeys_data()
