@@ -377,6 +377,21 @@ QString observed(Fixture &f, const QString &key)
     return u"(unknown key)"_qs;
 }
 
+// Runs the steps, then compares each "name=value" line with what is observed.
+void runAndCompare(Fixture &f, const QStringList &steps, const QStringList &expected)
+{
+    for (const QString &step : steps) {
+        runStep(f, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QString &line : expected) {
+        const qsizetype split = line.indexOf(u'=');
+        const QString key = line.left(split);
+        QCOMPARE(key + u'=' + observed(f, key), line);
+    }
+}
+
 } // namespace
 
 class TestRadioSelect : public QObject
@@ -923,16 +938,7 @@ void TestRadioSelect::directInputFollowsTheLastLevel()
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     QCOMPARE(f.indexes(), (QList{0, 0, 0}));
-    for (const QString &step : std::as_const(steps)) {
-        runStep(f, step);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    for (const QString &line : std::as_const(expected)) {
-        const qsizetype split = line.indexOf(u'=');
-        const QString key = line.left(split);
-        QCOMPARE(key + u'=' + observed(f, key), line);
-    }
+    runAndCompare(f, steps, expected);
 }
 
 void TestRadioSelect::keyboardPicks_data()
@@ -988,16 +994,7 @@ void TestRadioSelect::keyboardPicks()
     Fixture f;
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
-    for (const QString &step : std::as_const(steps)) {
-        runStep(f, step);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    for (const QString &line : std::as_const(expected)) {
-        const qsizetype split = line.indexOf(u'=');
-        const QString key = line.left(split);
-        QCOMPARE(key + u'=' + observed(f, key), line);
-    }
+    runAndCompare(f, steps, expected);
 }
 
 void TestRadioSelect::oneEventPerPick()
