@@ -3,6 +3,7 @@
 #include "Ceraname.h"
 #include "Multipuledit.h"
 #include "Palette.h"
+#include "platform/Exception.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -38,6 +39,22 @@ TDateEditPicker::TDateEditPicker(TDateEdit *owner)
     // Qt's own default minimum (14 September 1752) is no limit of the
     // caller's: it would raise an earlier date just by opening the picker.
     setDateRange(PICKER_FLOOR, PICKER_CEILING);
+}
+
+void TDateEditPicker::setMinDate(const QDate &date)
+{
+    if (date.isValid() && date > maximumDate())
+        throw platform::EDateTimeError(QStringLiteral("The minimum date %1 is after the maximum date %2")
+                                           .arg(date.toString(Qt::ISODate), maximumDate().toString(Qt::ISODate)));
+    setMinimumDate(date);
+}
+
+void TDateEditPicker::setMaxDate(const QDate &date)
+{
+    if (date.isValid() && date < minimumDate())
+        throw platform::EDateTimeError(QStringLiteral("The maximum date %1 is before the minimum date %2")
+                                           .arg(date.toString(Qt::ISODate), minimumDate().toString(Qt::ISODate)));
+    setMaximumDate(date);
 }
 
 bool TDateEditPicker::event(QEvent *event)
@@ -131,13 +148,13 @@ void TDateEdit::showText(const QString &text)
 void TDateEdit::SetMinDate(const QDate &date)
 {
     if (datePicker)
-        datePicker->setMinimumDate(date);
+        datePicker->setMinDate(date);
 }
 
 void TDateEdit::SetMaxDate(const QDate &date)
 {
     if (datePicker)
-        datePicker->setMaximumDate(date);
+        datePicker->setMaxDate(date);
 }
 
 QDate TDateEdit::minDate() const
@@ -167,7 +184,6 @@ void TDateEdit::viewDatePicker()
     if (!datePicker)
         return;
     datePicker->setDate(dateTime);
-    m_openedOn = datePicker->date();
     datePicker->setGeometry(-1, -1, width(), height());
     datePicker->show();
     datePicker->setFocus(Qt::OtherFocusReason);
@@ -182,20 +198,13 @@ void TDateEdit::closePicker(bool takeFocus)
 {
     if (!datePicker || !datePicker->isVisible())
         return;
-    // A date beyond what the picker can hold at all stays unless the user
-    // chose another one; only the caller's limits bind it.
-    if (datePicker->date() != m_openedOn || !beyondPicker(dateTime))
-        dateTime = datePicker->date();
+    // A date picked in the picker reached the field as it changed
+    // (DatePickerOnChange). Without a pick the date stays, even where the
+    // picker showed it moved into its limits or its range.
     showText(viewDate(dateTime));
     datePicker->hide();
     if (takeFocus)
         setFocus(Qt::OtherFocusReason);
-}
-
-bool TDateEdit::beyondPicker(const QDate &date) const
-{
-    return (date < PICKER_FLOOR && datePicker->minimumDate() == PICKER_FLOOR)
-        || (date > PICKER_CEILING && datePicker->maximumDate() == PICKER_CEILING);
 }
 
 void TDateEdit::Click()

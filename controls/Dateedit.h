@@ -18,6 +18,11 @@ class QUILLET_EXPORT TDateEditPicker : public QDateEdit
 public:
     explicit TDateEditPicker(TDateEdit *owner);
 
+    // The limits. A minimum after the maximum, or a maximum before the
+    // minimum, is refused with platform::EDateTimeError and changes nothing.
+    void setMinDate(const QDate &date);
+    void setMaxDate(const QDate &date);
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -43,7 +48,8 @@ public:
     QDate GetDateTime() const { return dateTime; }
     void SetEraMode(TEraMode mode);
     TEraMode GetEraMode() const { return eraMode; }
-    // Limits of the picker; the field itself keeps none.
+    // Limits of the picker; the field itself keeps none. The picker refuses
+    // limits in the wrong order (platform::EDateTimeError).
     void SetMinDate(const QDate &date);
     void SetMaxDate(const QDate &date);
     QDate minDate() const;
@@ -82,12 +88,6 @@ private:
     void closePicker(bool takeFocus);
     // Sets the text and shows it from its start.
     void showText(const QString &text);
-    // True when the date lies outside what the picker can hold and no limit
-    // of the caller's lies on that side.
-    bool beyondPicker(const QDate &date) const;
-
-    // The picker's date when it was opened.
-    QDate m_openedOn;
 
     bool m_pressed = false;
 };

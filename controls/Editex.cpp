@@ -79,7 +79,17 @@ TEditEx::~TEditEx() = default;
 void TEditEx::setText(const QString &text)
 {
     m_text = text;
+    writeEdit(text);
+}
+
+void TEditEx::writeEdit(const QString &text)
+{
+    // The same text again changes nothing, so the caret of a person typing
+    // stays where it is; a new text is shown from its start.
+    if (edit->text() == text)
+        return;
     edit->setText(text);
+    edit->setCursorPosition(0);
 }
 
 void TEditEx::setAlignStyle(TTextAlignStyle style)
@@ -116,7 +126,7 @@ void TEditEx::ChangeEvent(QObject *)
         if (check.notNumeric)
             warn(notNumberWarningText());
         // A change runs this handler again on the normalised text, which passes unchanged.
-        edit->setText(check.text);
+        writeEdit(check.text);
     }
     setText(edit->text());
 }

@@ -70,6 +70,9 @@ protected:
     void layOut() override { setEditObjects(); }
 
 private:
+    // Writes the edit's text where it differs.
+    void writeEdit(const QString &text);
+
     QString m_text;
     TTextAlignStyle m_alignStyle = TGUIComInf::taLeftPos;
     TInputDataStyle m_inputStyle = TGUIComInf::idNormal;

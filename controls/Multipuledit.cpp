@@ -5,8 +5,13 @@
 #include "platform/MessageBox.h"
 #include "platform/StringOps.h"
 
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <limits>
 
 namespace Quillet {
 
@@ -244,9 +249,29 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.at(0);
 }
 
-QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed)
+bool dialogTakesKey(const QWidget *control, const QKeyEvent *event)
 {
-    *typed = typedCharacter(event);
+    const auto *dialog = control ? qobject_cast<const QDialog *>(control->window()) : nullptr;
+    if (!dialog)
+        return false;
+    if (event->matches(QKeySequence::Cancel))
+        return true;
+    // The keys and modifiers with which a dialog presses its default button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!enter || !(mods == Qt::NoModifier || (mods == Qt::KeypadModifier && event->key() == Qt::Key_Enter)))
+        return false;
+    const auto buttons = dialog->findChildren<QPushButton *>();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const QPushButton *button) { return button->isDefault() && button->isVisible(); });
+}
+
+QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed,
+                        const QWidget *control)
+{
+    // The dialog's keys never reach the control as characters: passed on,
+    // they reach the dialog.
+    *typed = dialogTakesKey(control, event) ? QChar() : typedCharacter(event);
     if (typed->isNull())
         return QChar();
     QChar key = *typed;
@@ -270,6 +295,8 @@ void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode)
 TMultipulEdit::TMultipulEdit(QWidget *parent)
     : QLineEdit(parent)
 {
+    // No length limit of its own: a text the program sets is kept whole.
+    setMaxLength(std::numeric_limits<int>::max());
     setAlignStyle(TGUIComInf::taLeftPos);
     setImeMode(imDontCare);
 }
@@ -336,7 +363,7 @@ void TMultipulEdit::keyPressEvent(QKeyEvent *event)
     }
 
     QChar typed;
-    const QChar key = keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed);
+    const QChar key = keyPressCharacter(event, [this](QChar &k) { KeyPress(k); }, &typed, this);
     if (typed.isNull()) {
         QLineEdit::keyPressEvent(event);
         return;

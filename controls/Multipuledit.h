@@ -114,13 +114,20 @@ void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode);
 // nothing (arrows, Delete, function keys).
 QChar typedCharacter(const QKeyEvent *event);
 
+// Whether the dialog that holds a control takes a key before the control
+// sees it: Escape for the dialog's cancelling, Enter for its default button
+// (where it has one).
+bool dialogTakesKey(const QWidget *control, const QKeyEvent *event);
+
 // Hands the character a key event types to a control's KeyPress handler, as
 // the character message would. Returns the character to type (the typed one
 // or the handler's replacement), or a null character when the event is
-// settled: it types nothing (then `typed` is null too and the caller passes
-// the event on), or the handler refused it (consumed, except Enter, which
-// still reaches the dialog's default button).
-QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed);
+// settled: it types nothing, or it is a key the control's dialog takes (then
+// `typed` is null too, the handler does not see it and the caller passes the
+// event on), or the handler refused it (consumed, except Enter, which still
+// reaches the dialog's default button).
+QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed,
+                        const QWidget *control = nullptr);
 
 } // namespace Quillet
 

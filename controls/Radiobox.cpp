@@ -6,6 +6,8 @@
 #include "Quilletconsts.h"
 #include "platform/StringOps.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,6 +60,48 @@ int styleNumber(const QString &text, int memberCount)
     return value >= 0 && value < memberCount ? value : 0;
 }
 
+// The step an arrow key takes through a box's choices: -1 back, 1 on, 0 for
+// any other key. Every arrow walks the one list, whichever way it is laid out.
+int arrowStep(const QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// An arrow key in a group of radio buttons: the next available choice in
+// that direction, round past the ends, takes the focus and is checked the way
+// a click checks it. The focus stays on it, unless the pick put it into the
+// choice's value edit. False when no other choice could be picked.
+bool pickNeighbour(TRadioBox *box, int from, int step)
+{
+    const int count = box->getCount();
+    for (int n = 1; n < count; ++n) {
+        const int index = ((from + step * n) % count + count) % count;
+        bool found = false;
+        const ST_RadioBtnInf item = box->getItem(index, found);
+        if (!found || !item.radioBtn->isEnabled() || !item.radioBtn->isVisible())
+            continue;
+        const QPointer<QRadioButton> button = item.radioBtn;
+        const QPointer<TRadioBox> guard = box;
+        button->setFocus(Qt::TabFocusReason);
+        box->setRadioChecked(button, true);
+        if (button && guard && !guard->isAncestorOf(QApplication::focusWidget()))
+            button->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
 // A choice's radio button. A click checks it the way the box checks it from
 // code, so that both paths run the box's click handling at the same points;
 // clicking the checked button changes nothing and raises nothing.
@@ -76,6 +120,17 @@ protected:
     {
         if (m_box)
             m_box->setRadioChecked(this, true);
+    }
+    // The arrow keys move within the box, not on to the next control.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int step = arrowStep(event);
+        if (step == 0 || !m_box) {
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        pickNeighbour(m_box, tag, step);
+        event->accept();
     }
 
 private:
@@ -688,10 +743,14 @@ void TRadioBox::drawCaptionBoundsRect(int index, bool show)
     if (visible)
         m_focusFrame->raise();
 
+    // The edit that stays enabled is never disabled on the way: a disabled
+    // edit loses the keyboard focus, and this runs as the focus enters the
+    // owner, on the very click or return of focus that put it into that edit.
+    const bool direct = show && isInList(index, m_directInput);
     for (int i = 0; i < getCount(); ++i) {
         bool other = false;
         const ST_RadioBtnInf choice = getItem(i, other);
-        if (!other)
+        if (!other || (direct && i == index))
             continue;
         if (choice.inputValEdit)
             choice.inputValEdit->setEnabled(false);
@@ -700,16 +759,20 @@ void TRadioBox::drawCaptionBoundsRect(int index, bool show)
     }
     inputIndex = -1;
 
-    if (show && isInList(index, m_directInput)) {
+    if (direct) {
         QPointer<TMultipulEdit> edit = item.inputValEdit;
         QPointer<QLabel> unit = item.unitLabel;
         if (edit) {
             edit->setEnabled(true);
-            // Emptied and refilled so the owner hears the value again.
+            // Emptied and refilled so the owner hears the value again; the
+            // caret stays where the user has it.
             const QString value = edit->text();
+            const int caret = edit->cursorPosition();
             edit->setText(QString());
             if (edit)
                 edit->setText(value);
+            if (edit && edit->hasFocus())
+                edit->setCursorPosition(caret);
         }
         if (unit)
             unit->setEnabled(true);
@@ -765,8 +828,8 @@ void TRadioBox::RadioClickEvent(QObject *sender)
 {
     if (m_noEventMode)
         return;
-    if (auto *button = qobject_cast<QWidget *>(sender))
-        button->setFocusPolicy(Qt::ClickFocus);
+    // The checked button stays in the tab order: Tab reaches every group's
+    // checked choice, however it was picked.
     const int index = tagOf(sender);
     setClickEventProc(index);
     drawCaptionBoundsRect(index, true);
@@ -811,6 +874,22 @@ void TRadioBox::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
+}
+
+void TRadioBox::keyPressEvent(QKeyEvent *event)
+{
+    // Up and Down, which a one-line value edit leaves unused, move on from
+    // its choice as they do from the choice's radio button.
+    const QWidget *focus = QApplication::focusWidget();
+    const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? arrowStep(event) : 0;
+    const int index = step != 0 && qobject_cast<const TMultipulEdit *>(focus) && focus->parentWidget() == this
+        ? tagOf(focus)
+        : -1;
+    if (index >= 0 && pickNeighbour(this, index, step)) {
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void TRadioBox::mousePressEvent(QMouseEvent *event)

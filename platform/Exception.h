@@ -48,6 +48,13 @@ public:
     using Exception::Exception;
 };
 
+// A date control's limits or date given in an order it cannot hold.
+class EDateTimeError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // The text an error shows in a log line or a box: ours carry it, others give what().
 inline QString messageOf(const std::exception &error)
 {

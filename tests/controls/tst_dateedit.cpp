@@ -1,6 +1,8 @@
 #include "controls/Dateedit.h"
 #include "controls/Palette.h"
 #include "controls/Quilletconsts.h"
+#include "platform/Exception.h"
+#include "tests/controls/LineEditView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,21 +52,6 @@ struct Fixture {
     }
 };
 
-// True when the field shows its text from the start: its inside looks like
-// that of a field wide enough for the whole text, side by side in the same
-// window (so the same font, palette and colour group).
-bool showsTextFromStart(TDateEdit *edit)
-{
-    QLineEdit wide(edit->parentWidget());
-    wide.setReadOnly(true);
-    wide.setFont(edit->font());
-    wide.resize(edit->width() * 4, edit->height());
-    wide.setText(edit->text());
-    wide.hide();
-    const QRect inside(3, 3, edit->width() - 6, edit->height() - 6);
-    return edit->grab().toImage().copy(inside) == wide.grab().toImage().copy(inside);
-}
-
 } // namespace
 
 class TestDateEdit : public QObject
@@ -82,8 +69,10 @@ private Q_SLOTS:
     void otherKeysChangeNothing();
     void clickAndEnterOpenThePicker_data();
     void clickAndEnterOpenThePicker();
-    void earlyDatesSurviveThePicker_data();
-    void earlyDatesSurviveThePicker();
+    void unpickedDatesSurviveThePicker_data();
+    void unpickedDatesSurviveThePicker();
+    void limitsInTheWrongOrder_data();
+    void limitsInTheWrongOrder();
     void longTextShowsItsStart_data();
     void longTextShowsItsStart();
     void enterInADialogOnlyOpensThePicker();
@@ -244,40 +233,109 @@ void TestDateEdit::clickAndEnterOpenThePicker()
     QCOMPARE(f.edit->GetText(), QString());
 }
 
-void TestDateEdit::earlyDatesSurviveThePicker_data()
+void TestDateEdit::unpickedDatesSurviveThePicker_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QDate>("minimum"); // invalid: the caller sets none
+    QTest::addColumn<QDate>("maximum"); // invalid: the caller sets none
     QTest::addColumn<int>("key");
-    QTest::addColumn<QDate>("kept");
 
-    QTest::newRow("1 January 1700, Escape") << QDate(1700, 1, 1) << QDate() << int(Qt::Key_Escape) << QDate(1700, 1, 1);
+    QTest::newRow("1 January 1700, Escape") << QDate(1700, 1, 1) << QDate() << QDate() << int(Qt::Key_Escape);
     QTest::newRow("the day before 14 September 1752, Enter")
-        << QDate(1752, 9, 13) << QDate() << int(Qt::Key_Return) << QDate(1752, 9, 13);
-    QTest::newRow("year 50, beyond any picker, Escape") << QDate(50, 3, 4) << QDate() << int(Qt::Key_Escape)
-                                                        << QDate(50, 3, 4);
-    QTest::newRow("1700 below the caller's minimum 1800: raised")
-        << QDate(1700, 1, 1) << QDate(1800, 1, 1) << int(Qt::Key_Escape) << QDate(1800, 1, 1);
+        << QDate(1752, 9, 13) << QDate() << QDate() << int(Qt::Key_Return);
+    QTest::newRow("year 50, beyond any picker, Escape") << QDate(50, 3, 4) << QDate() << QDate() << int(Qt::Key_Escape);
+    QTest::newRow("1700 below the caller's minimum 1800, Escape")
+        << QDate(1700, 1, 1) << QDate(1800, 1, 1) << QDate() << int(Qt::Key_Escape);
+    QTest::newRow("2025 above the caller's maximum 2020, Enter")
+        << QDate(2025, 1, 5) << QDate() << QDate(2020, 1, 1) << int(Qt::Key_Return);
+    QTest::newRow("2025 below the caller's minimum 2030, Tab")
+        << QDate(2025, 1, 5) << QDate(2030, 1, 1) << QDate() << int(Qt::Key_Tab);
 }
 
-void TestDateEdit::earlyDatesSurviveThePicker()
+// The picker shows a date it cannot hold at its nearest limit; closed
+// without a pick, it leaves the field's date as it was.
+void TestDateEdit::unpickedDatesSurviveThePicker()
 {
     QFETCH(QDate, date);
     QFETCH(QDate, minimum);
+    QFETCH(QDate, maximum);
     QFETCH(int, key);
-    QFETCH(QDate, kept);
     Fixture f;
     if (!f.active)
         QSKIP("The window did not become active, so focus cannot be followed");
     if (minimum.isValid())
         f.edit->SetMinDate(minimum);
+    if (maximum.isValid())
+        f.edit->SetMaxDate(maximum);
     f.edit->SetDateTime(date);
     f.openByClick();
     QVERIFY(f.edit->datePicker->isVisible());
     QTest::keyClick(f.edit->datePicker, Qt::Key(key));
     QVERIFY(f.edit->datePicker->isHidden());
-    QCOMPARE(f.edit->GetDateTime(), kept);
-    QCOMPARE(f.edit->GetText(), f.edit->viewDate(kept));
+    QCOMPARE(f.edit->GetDateTime(), date);
+    QCOMPARE(f.edit->GetText(), f.edit->viewDate(date));
+}
+
+void TestDateEdit::limitsInTheWrongOrder_data()
+{
+    QTest::addColumn<QString>("first"); // "min" or "max": the limit set first
+    QTest::addColumn<QDate>("firstDate");
+    QTest::addColumn<QDate>("secondDate");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QDate>("minimum");
+    QTest::addColumn<QDate>("maximum");
+
+    QTest::newRow("minimum 2030, then maximum 2020: refused")
+        << u"min"_qs << QDate(2030, 1, 1) << QDate(2020, 1, 1) << true << QDate(2030, 1, 1) << QDate(9999, 12, 31);
+    QTest::newRow("maximum 2020, then minimum 2030: refused")
+        << u"max"_qs << QDate(2020, 1, 1) << QDate(2030, 1, 1) << true << QDate(100, 1, 1) << QDate(2020, 1, 1);
+    QTest::newRow("minimum and maximum on one day")
+        << u"min"_qs << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1) << QDate(2024, 6, 1);
+    QTest::newRow("maximum, then a minimum below it")
+        << u"max"_qs << QDate(2030, 1, 1) << QDate(2020, 1, 1) << false << QDate(2020, 1, 1) << QDate(2030, 1, 1);
+}
+
+// The picker refuses limits that cross, as the platform's picker does, and
+// keeps the ones it had; the field's date never moves because of them.
+void TestDateEdit::limitsInTheWrongOrder()
+{
+    QFETCH(QString, first);
+    QFETCH(QDate, firstDate);
+    QFETCH(QDate, secondDate);
+    QFETCH(bool, refused);
+    QFETCH(QDate, minimum);
+    QFETCH(QDate, maximum);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    f.edit->SetDateTime(QDate(2025, 1, 5));
+    const bool minFirst = first == u"min"_qs;
+    if (minFirst)
+        f.edit->SetMinDate(firstDate);
+    else
+        f.edit->SetMaxDate(firstDate);
+    QString message;
+    try {
+        if (minFirst)
+            f.edit->SetMaxDate(secondDate);
+        else
+            f.edit->SetMinDate(secondDate);
+    } catch (const platform::EDateTimeError &error) {
+        message = error.message();
+    }
+    QCOMPARE(!message.isEmpty(), refused);
+    if (refused) {
+        QVERIFY2(message.contains(firstDate.toString(Qt::ISODate)), qPrintable(message));
+        QVERIFY2(message.contains(secondDate.toString(Qt::ISODate)), qPrintable(message));
+    }
+    QCOMPARE(f.edit->minDate(), minimum);
+    QCOMPARE(f.edit->maxDate(), maximum);
+
+    QCOMPARE(f.edit->GetDateTime(), QDate(2025, 1, 5));
+    f.openByClick();
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Escape);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2025, 1, 5));
+    QCOMPARE(f.edit->GetText(), u"2025年1月5日"_qs);
 }
 
 void TestDateEdit::longTextShowsItsStart_data()
@@ -309,7 +367,7 @@ void TestDateEdit::longTextShowsItsStart()
         QVERIFY(f.edit->datePicker->isHidden());
     }
     QVERIFY2(f.edit->fontMetrics().horizontalAdvance(f.edit->text()) > f.edit->width(), "the text fits the field");
-    QVERIFY(showsTextFromStart(f.edit));
+    QVERIFY(lineeditview::showsTextFromStart(f.edit));
     QCOMPARE(f.edit->cursorPosition(), 0);
 }
 
@@ -460,9 +518,19 @@ void TestDateEdit::limitsBindThePicker()
     QCOMPARE(f.edit->datePicker->date(), QDate(2023, 12, 31));
     QTest::keyClick(f.edit->datePicker, Qt::Key_Up);
     QCOMPARE(f.edit->datePicker->date(), QDate(2023, 12, 31));
+    // Shown at the limit is not picked: the field keeps its date.
     QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
-    QCOMPARE(f.edit->GetDateTime(), QDate(2023, 12, 31));
-    QCOMPARE(f.edit->GetText(), u"2023年12月31日"_qs);
+    QCOMPARE(f.edit->GetDateTime(), QDate(2024, 1, 5));
+    QCOMPARE(f.edit->GetText(), u"2024年1月5日"_qs);
+
+    // A date picked within the limits is taken.
+    f.openByClick();
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Down);
+    const QDate picked = f.edit->datePicker->date();
+    QVERIFY(picked >= QDate(2020, 1, 1) && picked < QDate(2023, 12, 31));
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
+    QCOMPARE(f.edit->GetDateTime(), picked);
+    QCOMPARE(f.edit->GetText(), f.edit->viewDate(picked));
 }
 
 void TestDateEdit::changeFiresOnEveryNewText()

@@ -461,8 +461,9 @@ void TestRadioBox::clicksRaiseClickOnce()
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(f.box->itemIndex, 1);
     QCOMPARE(f.checkedIndex(), 1);
-    // The click takes the button out of the tab order again.
-    QCOMPARE(f.item(1).radioBtn->focusPolicy() & Qt::TabFocus, 0);
+    // The checked button stays reachable with Tab, however it was checked.
+    QVERIFY(f.item(1).radioBtn->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(f.item(0).radioBtn->focusPolicy() & Qt::TabFocus, 0);
 
     // The checked button's click changes nothing.
     QTest::mouseClick(f.item(1).radioBtn, Qt::LeftButton);

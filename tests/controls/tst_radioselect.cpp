@@ -10,7 +10,11 @@
 #include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QHash>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,6 +127,8 @@ struct Fixture {
     TRadioSelect *select = nullptr;
     // The window got the keyboard focus (some platforms refuse it).
     bool active = false;
+    // How often the selector told its owner of a pick.
+    int picks = 0;
 
     // parentless: the selector lies directly on the window, whose parent is none.
     explicit Fixture(const QStringList &text = materials(), bool parentless = false)
@@ -135,6 +141,7 @@ struct Fixture {
         select = new TRadioSelect(parentless ? &window : host);
         select->move(10, 10);
         select->setItems(text);
+        QObject::connect(select, &TRadioSelect::clicked, select, [this] { ++picks; });
         window.show();
         window.activateWindow();
         active = QTest::qWaitForWindowActive(&window);
@@ -163,6 +170,25 @@ struct Fixture {
     }
     void clickRadio(int level, int index) { QTest::mouseClick(choice(level, index).radioBtn, Qt::LeftButton); }
     void clickCaption(int level, int index) { QTest::mouseClick(choice(level, index).captionLabel, Qt::LeftButton); }
+    // Where a key typed now goes: the focus, or the window when nothing has it.
+    QWidget *keyboard()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus : &window;
+    }
+    // A control of the window beside the selector, made when first asked for.
+    QLineEdit *outside()
+    {
+        if (!m_outside) {
+            m_outside = new QLineEdit(&window);
+            m_outside->setGeometry(10, 660, 100, 24);
+            m_outside->show();
+        }
+        return m_outside;
+    }
+
+private:
+    QLineEdit *m_outside = nullptr;
 };
 
 QStringList lines(std::initializer_list<const char16_t *> texts)
@@ -200,6 +226,12 @@ QStringList mixedChoices()
 //   pick L I / caption L I   a click on choice I of level L (its button / its caption)
 //   panel L                  a click on level L's box beside its choices
 //   type L I KEYS / erase L I   typing into / emptying the value edit of a choice
+//   outside                  a click on a control of the window outside the selector
+//   click L I                a click into the value edit of a choice
+//   keys TEXT / key NAME     typing at the keyboard focus (NAME: Up Down Left
+//                            Right Tab Backtab Space)
+//   warned TEXT              typing at the focus a text that earns a real
+//                            warning box, closed with Enter
 //   setInputVal TEXT         the program writes a value
 //   settings                 every relayed setting changed, then the text read again
 void runStep(Fixture &f, const QString &step)
@@ -224,6 +256,48 @@ void runStep(Fixture &f, const QString &step)
         for (int n = int(edit->text().size()); n > 0; --n)
             QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(edit->text(), QString());
+    } else if (verb == u"outside") {
+        QTest::mouseClick(f.outside(), Qt::LeftButton);
+        QVERIFY(f.outside()->hasFocus());
+    } else if (verb == u"click") {
+        QTest::mouseClick(f.choice(number(1), number(2)).inputValEdit, Qt::LeftButton);
+    } else if (verb == u"keys") {
+        QTest::keyClicks(f.keyboard(), words.at(1).toLatin1().constData());
+    } else if (verb == u"key") {
+        static const QHash<QString, Qt::Key> names{{u"Up"_qs, Qt::Key_Up},       {u"Down"_qs, Qt::Key_Down},
+                                                   {u"Left"_qs, Qt::Key_Left},   {u"Right"_qs, Qt::Key_Right},
+                                                   {u"Tab"_qs, Qt::Key_Tab},     {u"Backtab"_qs, Qt::Key_Backtab},
+                                                   {u"Space"_qs, Qt::Key_Space}};
+        QVERIFY2(names.contains(words.at(1)), qPrintable(step));
+        const Qt::Key key = names.value(words.at(1));
+        QTest::keyClick(f.keyboard(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    } else if (verb == u"warned") {
+        // The box the application shows, answered by a person pressing Enter.
+        platform::MessageBoxService *scripted = &platform::messageBoxService();
+        platform::setMessageBoxService(nullptr);
+        int shown = 0;
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box && QApplication::activeWindow() == box && QApplication::focusWidget()) {
+                ++shown;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (box && waited.elapsed() > 5000) {
+                box->close();
+            }
+        });
+        poll.start(20);
+        QTest::keyClicks(f.keyboard(), words.at(1).toLatin1().constData());
+        poll.stop();
+        platform::setMessageBoxService(scripted);
+        QCOMPARE(shown, int(words.at(1).size()));
+        // The window takes the keyboard back once the box is gone (the
+        // window manager's part, which this platform leaves to the program).
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QTRY_VERIFY(QApplication::focusWidget());
     } else if (verb == u"setInputVal") {
         f.select->setInputVal(words.value(1));
     } else if (verb == u"settings") {
@@ -244,7 +318,8 @@ void runStep(Fixture &f, const QString &step)
 }
 
 // What a caller or a person sees of one thing, by name:
-//   levels, inputMode, inputIndex, inputVal; itemsL (captions of level L);
+//   levels, inputMode, inputIndex, inputVal, picks (clicked() so far);
+//   itemsL (captions of level L);
 //   edit L.I (text of a value edit); focus (the window's focus widget);
 //   settings L (what level L's box was given).
 QString observed(Fixture &f, const QString &key)
@@ -259,6 +334,8 @@ QString observed(Fixture &f, const QString &key)
         return QString::number(f.select->inputMode);
     if (key == u"inputIndex")
         return QString::number(f.select->inputIndex);
+    if (key == u"picks")
+        return QString::number(f.picks);
     if (key == u"inputVal")
         return f.select->inputVal;
     if (key.startsWith(u"items"))
@@ -300,6 +377,21 @@ QString observed(Fixture &f, const QString &key)
     return u"(unknown key)"_qs;
 }
 
+// Runs the steps, then compares each "name=value" line with what is observed.
+void runAndCompare(Fixture &f, const QStringList &steps, const QStringList &expected)
+{
+    for (const QString &step : steps) {
+        runStep(f, step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QString &line : expected) {
+        const qsizetype split = line.indexOf(u'=');
+        const QString key = line.left(split);
+        QCOMPARE(key + u'=' + observed(f, key), line);
+    }
+}
+
 } // namespace
 
 class TestRadioSelect : public QObject
@@ -328,6 +420,8 @@ private Q_SLOTS:
     void directInputFollowsTheLastLevel_data();
     void directInputFollowsTheLastLevel();
     void oneEventPerPick();
+    void keyboardPicks_data();
+    void keyboardPicks();
     void enterShowsTheFocusFrames();
     void writersRelayToLevels();
     void panelStyles_data();
@@ -816,6 +910,15 @@ void TestRadioSelect::directInputFollowsTheLastLevel_data()
     QTest::newRow("pick applies every setting to levels built since")
         << false << QStringList{u"settings"_qs, u"pick 1 1"_qs}
         << QStringList{u"settings 0="_qs + settings, u"settings 1="_qs + settings, u"settings 2="_qs + settings};
+    QTest::newRow("first click into a value edit, back from another control")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"outside"_qs, u"click 2 1"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs, u"inputMode=1"_qs};
+    QTest::newRow("first click into a value edit picked from above, back from another control")
+        << false << QStringList{u"pick 2 1"_qs, u"caption 1 1"_qs, u"outside"_qs, u"click 2 1"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs};
+    QTest::newRow("digit after a warning closed with Enter")
+        << false << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"warned a"_qs, u"keys 9"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"edit 2.1=1209"_qs, u"inputVal=1209"_qs};
     QTest::newRow("parent without a parent: no focus step on a direct-input pick")
         << true << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs}
         << QStringList{u"levels=0,1,1"_qs, u"inputMode=0"_qs, u"inputIndex=-1"_qs, u"focus=radio 2.1"_qs};
@@ -835,16 +938,63 @@ void TestRadioSelect::directInputFollowsTheLastLevel()
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     QCOMPARE(f.indexes(), (QList{0, 0, 0}));
-    for (const QString &step : std::as_const(steps)) {
-        runStep(f, step);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    for (const QString &line : std::as_const(expected)) {
-        const qsizetype split = line.indexOf(u'=');
-        const QString key = line.left(split);
-        QCOMPARE(key + u'=' + observed(f, key), line);
-    }
+    runAndCompare(f, steps, expected);
+}
+
+void TestRadioSelect::keyboardPicks_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    // From the control beside the selector, Tab reaches the selector, then
+    // the checked choice of each level in turn.
+    const QStringList toLevel0{u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs};
+    const QStringList toLevel1 = toLevel0 + QStringList{u"key Tab"_qs};
+    const QStringList toLevel2 = toLevel1 + QStringList{u"key Tab"_qs};
+    QTest::newRow("Tab reaches each level's checked choice")
+        << toLevel2 << QStringList{u"focus=radio 2.0"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
+    QTest::newRow("Down picks the next choice and refills the levels below")
+        << toLevel0 + QStringList{u"key Down"_qs}
+        << QStringList{u"focus=radio 0.1"_qs, u"levels=1,1,0"_qs, u"items1=鉄/銅"_qs, u"items2=厚/薄/箔"_qs,
+                       u"picks=1"_qs};
+    QTest::newRow("Up from the first choice picks the last")
+        << toLevel0 + QStringList{u"key Up"_qs}
+        << QStringList{u"focus=radio 0.3"_qs, u"levels=3,-1,-1"_qs, u"picks=1"_qs};
+    QTest::newRow("Right and Left walk the same way")
+        << toLevel1 + QStringList{u"key Right"_qs, u"key Right"_qs, u"key Left"_qs}
+        << QStringList{u"focus=radio 1.1"_qs, u"levels=0,1,0"_qs, u"items2=小/特注"_qs, u"picks=3"_qs};
+    QTest::newRow("an unavailable choice is passed over")
+        << toLevel0 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
+        << QStringList{u"focus=radio 1.1"_qs, u"levels=1,1,0"_qs, u"picks=1"_qs};
+    QTest::newRow("Tab and Shift+Tab move between levels after keyboard picks")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Backtab"_qs, u"key Backtab"_qs}
+        << QStringList{u"focus=radio 0.0"_qs, u"levels=0,1,0"_qs, u"picks=1"_qs};
+    QTest::newRow("Tab after a mouse pick reaches the picked level")
+        << QStringList{u"pick 1 2"_qs, u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs, u"key Tab"_qs}
+        << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs};
+    QTest::newRow("Space on the checked choice changes nothing")
+        << toLevel1 + QStringList{u"key Space"_qs} << QStringList{u"focus=radio 1.0"_qs, u"picks=0"_qs};
+    QTest::newRow("a direct-input choice takes the digits; Up leaves its edit")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs, u"key Up"_qs}
+        << QStringList{u"focus=radio 2.0"_qs, u"levels=0,1,0"_qs, u"inputMode=0"_qs, u"edit 2.1=1205"_qs,
+                       u"picks=3"_qs};
+    QTest::newRow("a direct-input choice picked with Down")
+        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"levels=0,1,1"_qs, u"inputMode=1"_qs, u"inputIndex=1"_qs,
+                       u"inputVal=1205"_qs};
+}
+
+// Real key presses at the keyboard focus; afterwards each named thing reads
+// as the row says.
+void TestRadioSelect::keyboardPicks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
+    runAndCompare(f, steps, expected);
 }
 
 void TestRadioSelect::oneEventPerPick()
