@@ -89,5 +89,5 @@ private:
 
 namespace Tcomboboxhistory {
 // Puts TComboBoxHistory on the palette page "Ardel".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Tcomboboxhistory
