@@ -20,6 +20,8 @@ const QString BUILD_DIR = QStringLiteral(QUILLET_BUILD_DIR);
 const QString SOURCE_DIR = QStringLiteral(QUILLET_SOURCE_DIR);
 // The static archive of the same objects the shared library is linked from.
 const QString ARCHIVE = QStringLiteral(QUILLET_ARCHIVE);
+// The platform layer's archive, linked into the shared library.
+const QString PLATFORM_ARCHIVE = QStringLiteral(QUILLET_PLATFORM_ARCHIVE);
 const QString BINDIR = QStringLiteral(QUILLET_BINDIR);
 const QString LIBDIR = QStringLiteral(QUILLET_LIBDIR);
 const QString INCLUDEDIR = QStringLiteral(QUILLET_INCLUDEDIR);
@@ -89,14 +91,20 @@ QString soname(const QString &path)
     return entry.match(run(QStringLiteral("readelf"), {QStringLiteral("-d"), path}).output).captured(1);
 }
 
-// The global symbols `nm` lists with `options` whose type is one of `types`.
-QSet<QString> symbols(const QStringList &options, const QString &types)
+// The global symbols `nm` lists with `options` whose type is one of `types`;
+// of an archive, only those of the members named (all when none is).
+QSet<QString> symbols(const QStringList &options, const QString &types, const QStringList &members = {})
 {
     const Run listed = run(QStringLiteral("nm"), options);
     QSet<QString> names;
+    bool wanted = members.isEmpty();
     for (const QString &line : listed.output.split(u'\n')) {
+        if (line.endsWith(u".o:"_qs)) {
+            wanted = members.isEmpty() || members.contains(line.chopped(1));
+            continue;
+        }
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
-        if (fields.size() == 3 && fields.at(1).size() == 1 && types.contains(fields.at(1)))
+        if (wanted && fields.size() == 3 && fields.at(1).size() == 1 && types.contains(fields.at(1)))
             names.insert(fields.at(2));
     }
     return names;
@@ -202,14 +210,23 @@ void TestInstallation::headersIncludeOnlyInstalledHeaders()
 void TestInstallation::libraryExportsWhatItsHeadersDeclare()
 {
     // Every header of the library is installed, and what its sources define
-    // outside an anonymous namespace is declared in one: each such function
+    // outside an anonymous namespace is declared in one; so is what the
+    // sources of the installed platform headers define. Each such function
     // and variable must be exported, or an application that calls it does not
     // link. Inline and template code (weak symbols) the application compiles
     // itself. Q_OBJECT declares qt_static_metacall hidden; only the class's
     // meta-object, which is exported, reaches it.
-    const QSet<QString> defined =
-        symbols({QStringLiteral("--defined-only"), QStringLiteral("--extern-only"), ARCHIVE}, QStringLiteral("TDBRGS"));
+    const QStringList options = {QStringLiteral("--defined-only"), QStringLiteral("--extern-only")};
+    const QString globals = QStringLiteral("TDBRGS");
+    QSet<QString> defined = symbols(options + QStringList{ARCHIVE}, globals);
     QVERIFY2(defined.size() > 100, qPrintable(ARCHIVE));
+    QStringList platformSources;
+    const QFileInfoList platformHeaders =
+        QDir(installed(INCLUDEDIR + u"/Quillet/platform"_qs)).entryInfoList({QStringLiteral("*.h")}, QDir::Files);
+    for (const QFileInfo &header : platformHeaders)
+        platformSources << header.completeBaseName() + u".cpp.o"_qs;
+    QVERIFY(!platformSources.isEmpty());
+    defined += symbols(options + QStringList{PLATFORM_ARCHIVE}, globals, platformSources);
     const QSet<QString> exported =
         symbols({QStringLiteral("-D"), QStringLiteral("--defined-only"), installed(LIBDIR + u"/libquillet.so.1"_qs)},
                 QStringLiteral("TDBRGSVWiu"));
