@@ -14,13 +14,13 @@ inline constexpr int ARDEL_SQUEEZE_BELOW = 14;
 
 // Room the caption leaves for a mark of the given width: (markWidth + 1, 1)
 // to (width - 1, height - 1) of the button.
-QRect ardelTextRect(int markWidth, const QSize &button);
+QUILLET_EXPORT QRect ardelTextRect(int markWidth, const QSize &button);
 // The measured caption block (its top at the text rectangle's top) moved down
 // to the middle of the text rectangle, and 2 pixels taller.
-QRect ardelCaptionRect(const QRect &textRect, const QRect &measured);
+QUILLET_EXPORT QRect ardelCaptionRect(const QRect &textRect, const QRect &measured);
 // Where the mark goes: at the left edge, centred vertically, in the pictures'
 // size, or squeezed into an even square no taller than the button.
-QRect ardelMarkRect(const QSize &imageSize, int buttonHeight);
+QUILLET_EXPORT QRect ardelMarkRect(const QSize &imageSize, int buttonHeight);
 
 // A radio button that paints itself: the style's indicator gives way to a
 // picture from an image list (unchecked, checked, checked while disabled),

@@ -21,7 +21,7 @@ inline constexpr int ARDEL_MAX_COLUMNS = 16;
 // (count + columns - 1) / columns, filled column by column from 8 pixels in,
 // below a caption textHeight high (0 for no caption); right to left, the
 // columns are mirrored within clientWidth.
-QList<QRect> ardelButtonRects(int count, int columns, int width, int height, int textHeight, bool rightToLeft,
+QUILLET_EXPORT QList<QRect> ardelButtonRects(int count, int columns, int width, int height, int textHeight, bool rightToLeft,
                               int clientWidth);
 
 // A group box with one image radio button (CArdelGroupButton) per line of
@@ -106,5 +106,5 @@ private:
 
 namespace Cardelradiogroup {
 // Puts CArdelRadioGroup on the palette page "Ardel".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Cardelradiogroup

@@ -74,5 +74,5 @@ private:
 namespace Comboboxex {
 // Puts the platform's extended combo box on the palette page "Quillet",
 // and the labelled combo panel beside it.
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Comboboxex

@@ -94,5 +94,5 @@ private:
 
 namespace Dateedit {
 // Puts TDateEdit on the palette page "Samples".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Dateedit

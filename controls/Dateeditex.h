@@ -75,5 +75,5 @@ private:
 
 namespace Dateeditex {
 // Puts TDateEditEx on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Dateeditex

@@ -16,7 +16,7 @@ struct NumberTextCheck {
 // Full-width digits and signs to ASCII, no plus signs or thousands
 // separators, only the first period, a minus only at the head; a text that
 // still holds anything else is no number and becomes empty.
-NumberTextCheck normaliseNumberText(const QString &text);
+QUILLET_EXPORT NumberTextCheck normaliseNumberText(const QString &text);
 
 // The labelled panel whose box is a numeric edit. In the numeric styles it
 // normalises the edit's text after every change, so pasted or programmed
@@ -82,5 +82,5 @@ private:
 
 namespace Editex {
 // Puts TEditEx on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Editex

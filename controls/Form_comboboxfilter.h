@@ -28,7 +28,7 @@ using TDrawItemEvent = std::function<void(QWidget *control, int index, const QRe
 namespace Form_comboboxfilter {
 
 // First entry of a column combo that holds a choice; picking it drops the choice.
-extern const QString cancelText;
+extern QUILLET_EXPORT const QString cancelText;
 
 // One line of the combo box with the object attached to it.
 struct FilterItem {
@@ -40,28 +40,28 @@ struct FilterItem {
 // two blanks in a row or a blank at the end, and a piece that starts with a
 // double quote read up to its closing quote ("" inside stands for one quote),
 // blanks included.
-QStringList splitColumns(const QString &line);
+QUILLET_EXPORT QStringList splitColumns(const QString &line);
 
 // True when every non-empty text occurs in the line, exactly as written.
-bool lineMatches(const QString &line, const QStringList &columnTexts);
+QUILLET_EXPORT bool lineMatches(const QString &line, const QStringList &columnTexts);
 
 // For each of the first `columnCount` columns, its distinct values over the
 // lines in order of first appearance; values differing only in case count as
 // one, written as first met.
-QList<QStringList> columnValues(const QStringList &lines, int columnCount);
+QUILLET_EXPORT QList<QStringList> columnValues(const QStringList &lines, int columnCount);
 
 // Position of the first text equal to `text` ignoring case, or -1.
-int indexOfIgnoringCase(const QStringList &texts, const QString &text);
+QUILLET_EXPORT int indexOfIgnoringCase(const QStringList &texts, const QString &text);
 
 // Height of the pop-up list: one row per item, at most `dropDownCount` rows.
-int listHeight(int rowHeight, int itemCount, int dropDownCount);
+QUILLET_EXPORT int listHeight(int rowHeight, int itemCount, int dropDownCount);
 
 // Top of the pop-up: directly below the combo box, or above it when below
 // would reach past the bottom of the work area.
-int popupTop(const QRect &comboOnScreen, int popupHeight, const QRect &workArea);
+QUILLET_EXPORT int popupTop(const QRect &comboOnScreen, int popupHeight, const QRect &workArea);
 
 // True when the point lies strictly inside the rectangle (not on its edges).
-bool strictlyInside(const QPoint &point, const QRect &rect);
+QUILLET_EXPORT bool strictlyInside(const QPoint &point, const QRect &rect);
 
 } // namespace Form_comboboxfilter
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quilletconsts.h"
+#include "Quilletexport.h"
 
 #include <QColor>
 #include <QString>
@@ -23,6 +24,6 @@ struct GuiFont {
 // Copies the settings into the widget's font and text colour, which its
 // children inherit. A size of 0 or below keeps the font's own size;
 // disabled children keep the style's grey.
-void applyGuiFont(QWidget *widget, const GuiFont &settings);
+QUILLET_EXPORT void applyGuiFont(QWidget *widget, const GuiFont &settings);
 
 } // namespace Quillet

@@ -18,7 +18,7 @@ class QLabel;
 namespace Quillet {
 
 // The inset m the layout keeps inside a panel style's bevels.
-int panelInset(TPanelStyle style);
+QUILLET_EXPORT int panelInset(TPanelStyle style);
 
 // What the layout of a labelled panel reads: its settings and the measured
 // sizes of the top title, the box and the last title (if the panel has one).
@@ -43,7 +43,7 @@ struct LabelledLayout {
 
 // Caption, box and unit in one row (osDefault), or the caption above the box
 // (osTop).
-LabelledLayout labelledLayout(const LabelledLayoutInput &input);
+QUILLET_EXPORT LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 
 // The frame the labelled panels share: a panel holding a caption label (the
 // top title), an input box and, except in the list, a label after the box

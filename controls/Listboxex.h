@@ -66,5 +66,5 @@ private:
 
 namespace Listboxex {
 // Puts TListBoxEx on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Listboxex

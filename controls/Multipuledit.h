@@ -17,7 +17,7 @@ namespace Quillet {
 // What the numeric key rules see of an edit and may change: its text and its
 // selection (selStart is the caret when nothing is selected). The rules work
 // on this so they run without a widget; TMultipulEdit copies it in and out.
-struct NumericEditState {
+struct QUILLET_EXPORT NumericEditState {
     QString text;
     int selStart = 0;
     int selLength = 0;
@@ -33,26 +33,26 @@ struct NumericEditState {
 enum class NumericKeyWarning { None, Comma, NotNumeric };
 
 // Texts of the two warnings and of their box caption.
-QString numericWarningText(NumericKeyWarning warning);
-QString numericWarningCaption();
+QUILLET_EXPORT QString numericWarningText(NumericKeyWarning warning);
+QUILLET_EXPORT QString numericWarningCaption();
 
 // The acceptance step for idInteger and idFloat: refuses what cannot belong to
 // a number (key becomes 0), turns full-width digits and signs into ASCII and
 // applies the period rule. Returns the warning to show, if any.
-NumericKeyWarning acceptNumericKey(TInputDataStyle style, NumericEditState &edit, QChar &key);
+QUILLET_EXPORT NumericKeyWarning acceptNumericKey(TInputDataStyle style, NumericEditState &edit, QChar &key);
 
 // The period rule for a "." key: true when it may be inserted unchanged.
-bool checkPositionPeriod(TInputDataStyle style, NumericEditState &edit, QChar &key);
+QUILLET_EXPORT bool checkPositionPeriod(TInputDataStyle style, NumericEditState &edit, QChar &key);
 
 // The editing step: the sign toggle at the head, no leading zeros, a lone
 // zero replaced by the next digit. Shows nothing.
-void numericKeyFilter(NumericEditState &edit, QChar &key);
+QUILLET_EXPORT void numericKeyFilter(NumericEditState &edit, QChar &key);
 // The same on a live edit: writes its text (so textChanged fires) and caret.
-void numericKeyFilter(QLineEdit *edit, QChar *key);
+QUILLET_EXPORT void numericKeyFilter(QLineEdit *edit, QChar *key);
 
 // The key rules run both steps on a copy of the state; the caller applies it.
 // Returns the warning of the acceptance step.
-NumericKeyWarning applyNumericKeyRules(TInputDataStyle style, NumericEditState &edit, QChar &key);
+QUILLET_EXPORT NumericKeyWarning applyNumericKeyRules(TInputDataStyle style, NumericEditState &edit, QChar &key);
 
 // A single-line edit that can be told to take only a number.
 class QUILLET_EXPORT TMultipulEdit : public QLineEdit
@@ -106,18 +106,18 @@ private:
 };
 
 // Sets any widget's input-method mode the way the edit sets its own.
-void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode);
+QUILLET_EXPORT void applyImeMode(QWidget *widget, TMultipulEdit::TImeMode mode);
 
 // The character a key event types, as a character message would carry it
 // (Ctrl+letter as its control code, Backspace 8, Ctrl+Backspace 127, Tab 9,
 // Enter 13, Ctrl+Enter 10, Esc 27); a null character for keys that type
 // nothing (arrows, Delete, function keys).
-QChar typedCharacter(const QKeyEvent *event);
+QUILLET_EXPORT QChar typedCharacter(const QKeyEvent *event);
 
 // Whether the dialog that holds a control takes a key before the control
 // sees it: Escape for the dialog's cancelling, Enter for its default button
 // (where it has one).
-bool dialogTakesKey(const QWidget *control, const QKeyEvent *event);
+QUILLET_EXPORT bool dialogTakesKey(const QWidget *control, const QKeyEvent *event);
 
 // Hands the character a key event types to a control's KeyPress handler, as
 // the character message would. Returns the character to type (the typed one
@@ -126,12 +126,12 @@ bool dialogTakesKey(const QWidget *control, const QKeyEvent *event);
 // `typed` is null too, the handler does not see it and the caller passes the
 // event on), or the handler refused it (consumed, except Enter, which still
 // reaches the dialog's default button).
-QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed,
+QUILLET_EXPORT QChar keyPressCharacter(QKeyEvent *event, const std::function<void(QChar &)> &keyPress, QChar *typed,
                         const QWidget *control = nullptr);
 
 } // namespace Quillet
 
 namespace Multipuledit {
 // Puts TMultipulEdit on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Multipuledit

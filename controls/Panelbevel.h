@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quilletexport.h"
 #include "Tguicominf.h"
 
 class QPainter;
@@ -19,9 +20,9 @@ struct PanelBevels {
 };
 
 // The bevels a panel style draws.
-PanelBevels panelBevels(TPanelStyle style);
+QUILLET_EXPORT PanelBevels panelBevels(TPanelStyle style);
 
 // Draws the outer bevel on the edge rectangle and the inner one inside it.
-void paintPanelBevels(QPainter &painter, const QPalette &colours, QRect edge, PanelBevels bevels);
+QUILLET_EXPORT void paintPanelBevels(QPainter &painter, const QPalette &colours, QRect edge, PanelBevels bevels);
 
 } // namespace Quillet

@@ -224,5 +224,5 @@ private:
 
 namespace Radiobox {
 // Puts TRadioBox on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Radiobox

@@ -55,7 +55,7 @@ inline constexpr int SELECT_MARGIN = 3;
 // (dtVertical) or side by side, each with its caption beside (osDefault) or
 // above (osTop) its box, capMargin between caption and box and blockSpace
 // between levels; the panel is sized around them.
-SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirectionType direction, int capMargin,
+QUILLET_EXPORT SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirectionType direction, int capMargin,
                                int blockSpace);
 
 // A cascading selector: one level per level of its structure text, each a
@@ -339,5 +339,5 @@ private:
 
 namespace Radioselect {
 // Puts TRadioSelect on the palette page "Quillet".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Radioselect

@@ -122,5 +122,5 @@ private:
 
 namespace Tcomboboxfilter {
 // Puts TComboBoxFilter on the palette page "ardel".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Tcomboboxfilter

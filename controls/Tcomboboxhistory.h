@@ -35,7 +35,9 @@ public:
     // The history file is folder (a separator added when missing) + fileName.
     // A file that cannot be written throws platform::EFCreateError with the
     // system's reason and leaves any earlier file as it was. The file keeps
-    // its mode, and every hard link to it sees the new entries.
+    // its mode, and every hard link to it sees the new entries; a file the
+    // user may write in a folder they may not is written in place, and a
+    // symbolic link stays, the file it names (made when missing) written.
     void saveToFile(const QString &fileName, const QString &folder);
     // Replaces the entries by the file's lines; a missing file changes nothing,
     // one that cannot be read throws platform::EFOpenError.
@@ -89,5 +91,5 @@ private:
 
 namespace Tcomboboxhistory {
 // Puts TComboBoxHistory on the palette page "Ardel".
-void Register();
+QUILLET_EXPORT void Register();
 } // namespace Tcomboboxhistory

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
@@ -52,6 +52,74 @@ bool syncFile(int fd)
             return errno == EINVAL;
     }
     return true;
+}
+
+// The file a path names through its symbolic links, also one that is not
+// made yet (a link's target taken relative to the link's folder); the path
+// itself when it is no link. False with errno set (ELOOP) when the links run
+// in a circle or too deep.
+bool followLinks(QByteArray &path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0)
+            return false;
+        if (size_t(n) == sizeof target) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (target[0] == '/') {
+            path = QByteArray(target, n);
+        } else {
+            // Kept as written: the kernel resolves ".." after the folder's own links, as it would for the link.
+            const qsizetype slash = path.lastIndexOf('/');
+            path = path.left(slash + 1) + QByteArray(target, n);
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+enum class InPlace { Written, CannotOpen, CannotWrite };
+
+// Writes the file's own blocks, for a file no rename may replace: grown first,
+// so that a full disk stops it before any old byte is overwritten, then
+// overwritten from the start, cut to size and synced. errno says why it failed.
+InPlace writeInPlace(const QByteArray &target, const QByteArray &bytes)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return InPlace::CannotOpen;
+    const auto closeFailing = [fd] {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return InPlace::CannotWrite;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return closeFailing();
+    const off_t oldSize = info.st_size;
+    const off_t newSize = off_t(bytes.size());
+    if (newSize > oldSize && !writeAllAt(fd, bytes.constData() + oldSize, newSize - oldSize, oldSize)) {
+        const int code = errno;
+        (void)::ftruncate(fd, oldSize);
+        errno = code;
+        return closeFailing();
+    }
+    if (!writeAllAt(fd, bytes.constData(), std::min(oldSize, newSize), 0))
+        return closeFailing();
+    if (newSize < oldSize && ::ftruncate(fd, newSize) != 0)
+        return closeFailing();
+    if (!syncFile(fd))
+        return closeFailing();
+    if (::close(fd) != 0)
+        return InPlace::CannotWrite;
+    return InPlace::Written;
 }
 
 // A new file beside the target that is renamed over it on commit(), and
@@ -235,54 +303,45 @@ bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *e
     static constexpr char CannotCreate[] = "Cannot create file \"%1\". %2";
     static constexpr char CannotWrite[] = "Cannot write file \"%1\". %2";
 
+    // Through a symbolic link the file it names is written, also one not
+    // made yet; the link stays.
     QByteArray target = QFile::encodeName(path);
+    if (!followLinks(target))
+        return fail(CannotCreate, errno);
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists) {
         if (S_ISDIR(old.st_mode))
             return fail(CannotCreate, EISDIR);
-        // Through a symbolic link the file it names is replaced; the link stays.
-        if (char *real = ::realpath(target.constData(), nullptr)) {
-            target = real;
-            ::free(real);
-        }
         // The file's own write permission counts, as it would for opening it
         // to write: a rename beside it must not get round it.
         if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
             return fail(CannotCreate, errno);
     }
-
-    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-        // A rename would split the hard link: written in place.
-        const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
+    const auto inPlace = [&] {
+        switch (writeInPlace(target, bytes)) {
+        case InPlace::Written:
+            return true;
+        case InPlace::CannotOpen:
             return fail(CannotCreate, errno);
-        const auto closeFailing = [&fd, &fail](int code) {
-            ::close(fd);
-            return fail(CannotWrite, code);
-        };
-        const off_t oldSize = old.st_size;
-        const off_t newSize = off_t(bytes.size());
-        // Grown first: a full disk stops here, before any old byte is overwritten.
-        if (newSize > oldSize && !writeAllAt(fd, bytes.constData() + oldSize, newSize - oldSize, oldSize)) {
-            const int code = errno;
-            (void)::ftruncate(fd, oldSize);
-            return closeFailing(code);
+        case InPlace::CannotWrite:
+            break;
         }
-        if (!writeAllAt(fd, bytes.constData(), std::min(oldSize, newSize), 0))
-            return closeFailing(errno);
-        if (newSize < oldSize && ::ftruncate(fd, newSize) != 0)
-            return closeFailing(errno);
-        if (!syncFile(fd))
-            return closeFailing(errno);
-        if (::close(fd) != 0)
-            return fail(CannotWrite, errno);
-        return true;
-    }
+        return fail(CannotWrite, errno);
+    };
+
+    // A rename would split the hard link: written in place.
+    if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1)
+        return inPlace();
 
     SiblingFile out(target);
-    if (!out.open())
+    if (!out.open()) {
+        // A file the user may write in a folder they may not: nothing can be
+        // made beside it, so it is written where it is.
+        if (exists && S_ISREG(old.st_mode) && (errno == EACCES || errno == EPERM))
+            return inPlace();
         return fail(CannotCreate, errno);
+    }
     if (!writeAllAt(out.fd(), bytes.constData(), bytes.size(), 0))
         return fail(CannotWrite, errno);
     if (exists) {

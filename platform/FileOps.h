@@ -34,11 +34,13 @@ bool isSameCopy(const QString &source, const QString &copy);
 // every write is checked and the data synced before the new file takes the
 // old one's place by rename. The file keeps its permission bits and owner; one
 // with further hard links is written in place, so every name sees the new
-// contents (grown first, so that a full disk stops it before anything of the
-// old contents is overwritten). A file this process may not write is refused,
-// as opening it for writing would be. `error` gets the message: "Cannot
-// create file "path". reason" or "Cannot write file "path". reason", the
-// reason being the system's.
+// contents, and so is a file this process may write in a folder where it may
+// make no file (grown first, so that a full disk stops it before anything of
+// the old contents is overwritten). Through a symbolic link the file it names
+// is written, also when that file is new; the link stays. A file this process
+// may not write is refused, as opening it for writing would be. `error` gets
+// the message: "Cannot create file "path". reason" or "Cannot write file
+// "path". reason", the reason being the system's.
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Creates the folder and every missing parent.
 bool forceDirectories(const QString &path);

@@ -2,11 +2,13 @@
 #include "controls/Tcomboboxhistory.h"
 #include "platform/Exception.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -158,6 +160,10 @@ private Q_SLOTS:
     void markCharacterRoundTrip();
     void saveKeepsModeAndLinks_data();
     void saveKeepsModeAndLinks();
+    void saveAsUserInReadOnlyFolder_data();
+    void saveAsUserInReadOnlyFolder();
+    void saveThroughSymbolicLink_data();
+    void saveThroughSymbolicLink();
     void fullDiskSaysWhy_data();
     void fullDiskSaysWhy();
     void saveIntoMissingFolderThrows();
@@ -733,6 +739,105 @@ void TestComboBoxHistory::saveKeepsModeAndLinks()
         QCOMPARE(int(after.st_nlink), 2);
         QCOMPARE(readFile(other), written);
     }
+}
+
+void TestComboBoxHistory::saveAsUserInReadOnlyFolder_data()
+{
+    QTest::addColumn<bool>("usersOwn"); // else root's, and every user may write it
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("the user's own file") << true << 0644;
+    QTest::newRow("another's file every user may write: its owner stays") << false << 0666;
+}
+
+void TestComboBoxHistory::saveAsUserInReadOnlyFolder()
+{
+    // A history file the user may write in a folder the user may not (a
+    // shared installation's folder): nothing can be made beside it, and it is
+    // saved all the same.
+    QFETCH(bool, usersOwn);
+    QFETCH(int, mode);
+    testsupport::OrdinaryUser user;
+    if (!user.isAvailable())
+        QSKIP(qPrintable(user.skipReason()));
+    if (!usersOwn && ::geteuid() != 0)
+        QSKIP("only root makes a file of another user");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"hist.txt"_qs);
+    const QByteArray name = QFile::encodeName(path);
+    writeFile(path, utf8File({u"old"_qs}, false));
+    QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+    const uid_t owner = usersOwn ? user.uid() : 0;
+    QVERIFY(::chown(name.constData(), owner, usersOwn ? user.gid() : 0) == 0);
+
+    TComboBoxHistory combo;
+    combo.loadFromFile(u"hist.txt"_qs, dir.path());
+    combo.setEditText(u"新しい項目"_qs);
+    combo.registHistory();
+    const QByteArray folder = QFile::encodeName(dir.path());
+    QVERIFY(::chmod(folder.constData(), 0555) == 0);
+    QByteArray result;
+    const bool ran = user.run(
+        [&]() -> QByteArray {
+            try {
+                combo.saveToFile(u"hist.txt"_qs, dir.path());
+                return "saved";
+            } catch (const platform::EFCreateError &error) {
+                return error.message().toUtf8();
+            }
+        },
+        &result, dir.path());
+    ::chmod(folder.constData(), 0755);
+    if (!ran)
+        QSKIP(qPrintable(user.skipReason()));
+
+    QCOMPARE(QString::fromUtf8(result), u"saved"_qs);
+    QCOMPARE(readFile(path), utf8File({u"新しい項目"_qs, u"old"_qs}, false));
+    struct stat after {};
+    QVERIFY(::stat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"hist.txt"_qs});
+}
+
+void TestComboBoxHistory::saveThroughSymbolicLink_data()
+{
+    QTest::addColumn<bool>("absolute"); // else relative to the link's folder
+    QTest::addColumn<bool>("exists");   // the file the link names
+
+    QTest::newRow("link to an existing file") << true << true;
+    QTest::newRow("link to a file not made yet") << true << false;
+    QTest::newRow("relative link to a file not made yet") << false << false;
+}
+
+void TestComboBoxHistory::saveThroughSymbolicLink()
+{
+    // The history path is a link to a file kept elsewhere: that file gets the
+    // entries and the link stays.
+    QFETCH(bool, absolute);
+    QFETCH(bool, exists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"kept"_qs));
+    const QString real = dir.filePath(u"kept/hist.txt"_qs);
+    const QString link = dir.filePath(u"hist.txt"_qs);
+    if (exists)
+        writeFile(real, utf8File({u"old"_qs}, false));
+    const QByteArray target = absolute ? QFile::encodeName(real) : QByteArray("kept/hist.txt");
+    QVERIFY(::symlink(target.constData(), QFile::encodeName(link).constData()) == 0);
+
+    TComboBoxHistory combo;
+    combo.addItems({u"東京都"_qs, u"大阪"_qs});
+    combo.saveToFile(u"hist.txt"_qs, dir.path());
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFile::symLinkTarget(link), real);
+    QCOMPARE(readFile(real), utf8File({u"東京都"_qs, u"大阪"_qs}, false));
+    TComboBoxHistory loaded;
+    loaded.loadFromFile(u"hist.txt"_qs, dir.path());
+    QCOMPARE(loaded.entries(), combo.entries());
 }
 
 void TestComboBoxHistory::fullDiskSaysWhy_data()

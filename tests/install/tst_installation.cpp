@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,10 @@ namespace {
 
 const QString BUILD_DIR = QStringLiteral(QUILLET_BUILD_DIR);
 const QString SOURCE_DIR = QStringLiteral(QUILLET_SOURCE_DIR);
+// The static archive of the same objects the shared library is linked from.
+const QString ARCHIVE = QStringLiteral(QUILLET_ARCHIVE);
+// The platform layer's archive, linked into the shared library.
+const QString PLATFORM_ARCHIVE = QStringLiteral(QUILLET_PLATFORM_ARCHIVE);
 const QString BINDIR = QStringLiteral(QUILLET_BINDIR);
 const QString LIBDIR = QStringLiteral(QUILLET_LIBDIR);
 const QString INCLUDEDIR = QStringLiteral(QUILLET_INCLUDEDIR);
@@ -86,6 +91,25 @@ QString soname(const QString &path)
     return entry.match(run(QStringLiteral("readelf"), {QStringLiteral("-d"), path}).output).captured(1);
 }
 
+// The global symbols `nm` lists with `options` whose type is one of `types`;
+// of an archive, only those of the members named (all when none is).
+QSet<QString> symbols(const QStringList &options, const QString &types, const QStringList &members = {})
+{
+    const Run listed = run(QStringLiteral("nm"), options);
+    QSet<QString> names;
+    bool wanted = members.isEmpty();
+    for (const QString &line : listed.output.split(u'\n')) {
+        if (line.endsWith(u".o:"_qs)) {
+            wanted = members.isEmpty() || members.contains(line.chopped(1));
+            continue;
+        }
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        if (wanted && fields.size() == 3 && fields.at(1).size() == 1 && types.contains(fields.at(1)))
+            names.insert(fields.at(2));
+    }
+    return names;
+}
+
 } // namespace
 
 class TestInstallation : public QObject
@@ -98,6 +122,7 @@ private Q_SLOTS:
     void installedFiles();
     void libraryHasVersionAndSoname();
     void headersIncludeOnlyInstalledHeaders();
+    void libraryExportsWhatItsHeadersDeclare();
     void updateCheckerFindsItsBrowserModule();
     void nothingPointsIntoTheBuild_data();
     void nothingPointsIntoTheBuild();
@@ -112,7 +137,7 @@ private:
 
 void TestInstallation::initTestCase()
 {
-    for (const char *tool : {"readelf", "ldd"})
+    for (const char *tool : {"readelf", "ldd", "nm", "c++filt"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(u"%1 is not installed"_qs.arg(QString::fromLatin1(tool))));
     QVERIFY(m_prefix.isValid());
@@ -180,6 +205,40 @@ void TestInstallation::headersIncludeOnlyInstalledHeaders()
     }
     QVERIFY(headers > 0);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+}
+
+void TestInstallation::libraryExportsWhatItsHeadersDeclare()
+{
+    // Every header of the library is installed, and what its sources define
+    // outside an anonymous namespace is declared in one; so is what the
+    // sources of the installed platform headers define. Each such function
+    // and variable must be exported, or an application that calls it does not
+    // link. Inline and template code (weak symbols) the application compiles
+    // itself. Q_OBJECT declares qt_static_metacall hidden; only the class's
+    // meta-object, which is exported, reaches it.
+    const QStringList options = {QStringLiteral("--defined-only"), QStringLiteral("--extern-only")};
+    const QString globals = QStringLiteral("TDBRGS");
+    QSet<QString> defined = symbols(options + QStringList{ARCHIVE}, globals);
+    QVERIFY2(defined.size() > 100, qPrintable(ARCHIVE));
+    QStringList platformSources;
+    const QFileInfoList platformHeaders =
+        QDir(installed(INCLUDEDIR + u"/Quillet/platform"_qs)).entryInfoList({QStringLiteral("*.h")}, QDir::Files);
+    for (const QFileInfo &header : platformHeaders)
+        platformSources << header.completeBaseName() + u".cpp.o"_qs;
+    QVERIFY(!platformSources.isEmpty());
+    defined += symbols(options + QStringList{PLATFORM_ARCHIVE}, globals, platformSources);
+    const QSet<QString> exported =
+        symbols({QStringLiteral("-D"), QStringLiteral("--defined-only"), installed(LIBDIR + u"/libquillet.so.1"_qs)},
+                QStringLiteral("TDBRGSVWiu"));
+    QStringList missing;
+    for (const QString &name : defined)
+        if (!exported.contains(name) && !name.contains(u"qt_static_metacall"_qs))
+            missing << name;
+    if (!missing.isEmpty()) {
+        missing.sort();
+        missing = run(QStringLiteral("c++filt"), missing).output.split(u'\n', Qt::SkipEmptyParts);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(u"not exported:\n"_qs + missing.join(u'\n')));
 }
 
 void TestInstallation::updateCheckerFindsItsBrowserModule()

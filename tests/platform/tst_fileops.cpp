@@ -1,6 +1,7 @@
 // Replacing files: what a failed write leaves, and what a good one keeps.
 #include <platform/FileOps.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +53,13 @@ QStringList namesIn(const QString &folder)
     return names;
 }
 
+// What writeFileReplacing says: "written", or its error.
+QByteArray writeResult(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    return platform::writeFileReplacing(path, bytes, &error) ? QByteArray("written") : error.toUtf8();
+}
+
 QByteArray randomBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -68,6 +77,9 @@ private Q_SLOTS:
     void writeOnFullDisk_data();
     void writeOnFullDisk();
     void readOnlyFileOfAnotherUser();
+    void writableFileInReadOnlyFolder_data();
+    void writableFileInReadOnlyFolder();
+    void linksInACircleAreRefused();
     void writeIntoFolderOrMissingFolder();
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
@@ -93,6 +105,11 @@ void TestFileOps::writeReplacing_data()
     QTest::newRow("hard link, longer: both names see it") << TwoLines << "hard link" << 0640 << Longer;
     QTest::newRow("hard link, shorter: both names see it") << Longer << "hard link" << 0640 << Shorter;
     QTest::newRow("symbolic link: the file it names is replaced") << TwoLines << "symbolic link" << 0600 << Longer;
+    QTest::newRow("relative link: the file it names is replaced") << TwoLines << "relative link" << 0600 << Longer;
+    QTest::newRow("symbolic link to a file not made yet: made, the link stays")
+        << QByteArray() << "symbolic link" << 0 << TwoLines;
+    QTest::newRow("relative link to a file not made yet: made, the link stays")
+        << QByteArray() << "relative link" << 0 << TwoLines;
 }
 
 void TestFileOps::writeReplacing()
@@ -117,6 +134,10 @@ void TestFileOps::writeReplacing()
         QVERIFY(QFile::link(path, other));
         written = other;
     }
+    if (layout == QLatin1String("relative link")) {
+        QVERIFY(::symlink("history.txt", QFile::encodeName(other).constData()) == 0);
+        written = other;
+    }
     const struct stat before = statOf(path);
 
     QString error;
@@ -134,7 +155,7 @@ void TestFileOps::writeReplacing()
         QCOMPARE(statOf(other).st_ino, before.st_ino);
         QCOMPARE(readFile(other), bytes);
     }
-    if (layout == QLatin1String("symbolic link"))
+    if (layout.endsWith(QLatin1String(" link")) && layout != QLatin1String("hard link"))
         QVERIFY(QFileInfo(other).isSymLink());
     // Nothing half-written is left beside it.
     const int names = layout == QLatin1String("plain") ? 1 : 2;
@@ -229,6 +250,85 @@ void TestFileOps::readOnlyFileOfAnotherUser()
     QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(readFile(path), TwoLines);
     QCOMPARE(namesIn(dir.path()), QStringList{QStringLiteral("history.txt")});
+}
+
+void TestFileOps::writableFileInReadOnlyFolder_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("longer: written in place") << TwoLines << Longer << false << true;
+    QTest::newRow("shorter: written in place and cut") << Longer << Shorter << false << true;
+    QTest::newRow("full disk, longer: the old text stays") << TwoLines << Longer << true << false;
+    QTest::newRow("full disk, shorter: written in its own blocks") << Longer << Shorter << true << true;
+}
+
+void TestFileOps::writableFileInReadOnlyFolder()
+{
+    // A user's own file in a folder the user may not write: no file can be
+    // made beside it, but the user may write the file itself.
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fullDisk);
+    QFETCH(bool, written);
+
+    testsupport::OrdinaryUser user;
+    if (!user.isAvailable())
+        QSKIP(qPrintable(user.skipReason()));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<testsupport::FullDisk> disk;
+    QString folder = dir.path() + u'/';
+    if (fullDisk) {
+        disk = std::make_unique<testsupport::FullDisk>();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->skipReason()));
+        folder = disk->path();
+    }
+    const QString path = folder + QStringLiteral("history.txt");
+    const QByteArray name = QFile::encodeName(path);
+    writeFile(path, old);
+    QVERIFY(::chmod(name.constData(), 0644) == 0);
+    QVERIFY(::chown(name.constData(), user.uid(), user.gid()) == 0);
+    if (fullDisk)
+        QVERIFY(disk->fill());
+    const QByteArray folderName = QFile::encodeName(folder);
+    QVERIFY(::chmod(folderName.constData(), 0555) == 0);
+    const struct stat before = statOf(path);
+
+    QByteArray result;
+    const bool ran = user.run([&] { return writeResult(path, bytes); }, &result, folder);
+    ::chmod(folderName.constData(), 0755);
+    if (!ran)
+        QSKIP(qPrintable(user.skipReason()));
+
+    const QString outcome = written ? QStringLiteral("written") : QStringLiteral("Cannot write file \"%1\". %2").arg(path, NoSpace);
+    QCOMPARE(QString::fromUtf8(result), outcome);
+    QCOMPARE(readFile(path), written ? bytes : old);
+    const struct stat after = statOf(path);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, user.uid());
+    QCOMPARE(modeOf(path), 0644);
+    QCOMPARE(namesIn(folder), QStringList{QStringLiteral("history.txt")});
+}
+
+void TestFileOps::linksInACircleAreRefused()
+{
+    // No file is named at the end: the links stay, nothing is made.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("history.txt"));
+    const QString other = dir.filePath(QStringLiteral("other.txt"));
+    QVERIFY(::symlink("other.txt", QFile::encodeName(path).constData()) == 0);
+    QVERIFY(::symlink("history.txt", QFile::encodeName(other).constData()) == 0);
+    QString error;
+    QVERIFY(!platform::writeFileReplacing(path, TwoLines, &error));
+    QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(ELOOP))));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QVERIFY(QFileInfo(other).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
 }
 
 void TestFileOps::writeIntoFolderOrMissingFolder()

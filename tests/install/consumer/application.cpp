@@ -2,15 +2,20 @@
 // itself, and loads a form with every control through Qt's form loader, which
 // takes the controls from the installed Designer plugin. Both must be the
 // application's own classes.
+#include <controls/Cardelradiobutton.h>
 #include <controls/Cardelradiogroup.h>
 #include <controls/Comboboxex.h>
 #include <controls/Cradioboxunit.h>
 #include <controls/Dateedit.h>
 #include <controls/Dateeditex.h>
 #include <controls/Editex.h>
+#include <controls/Form_comboboxfilter.h>
+#include <controls/Guifont.h>
+#include <controls/Labelledpanel.h>
 #include <controls/Listboxex.h>
 #include <controls/Multipuledit.h>
 #include <controls/Palette.h>
+#include <controls/Panelbevel.h>
 #include <controls/Radiobox.h>
 #include <controls/Radioselect.h>
 #include <controls/Tcomboboxfilter.h>
@@ -20,12 +25,18 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtUiTools/QUiLoader>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -39,6 +50,158 @@ template<typename Class>
 Cast castTo()
 {
     return [](QObject *object) -> QObject * { return qobject_cast<Class *>(object); };
+}
+
+// Every free function the headers declare, called once as an application
+// would: each must link against the installed library and do its work.
+const QList<std::pair<const char *, std::function<bool()>>> &freeFunctions()
+{
+    static const QList<std::pair<const char *, std::function<bool()>>> table = {
+        {"ardelTextRect", [] { return ardelTextRect(13, QSize(100, 20)).topLeft() == QPoint(14, 1); }},
+        {"ardelCaptionRect", [] { return ardelCaptionRect(QRect(0, 0, 80, 20), QRect(0, 0, 30, 10)).height() == 12; }},
+        {"ardelMarkRect", [] { return ardelMarkRect(QSize(16, 16), 20) == QRect(0, 2, 16, 16); }},
+        {"ardelButtonRects", [] { return ardelButtonRects(4, 2, 80, 20, 0, false, 200).size() == 4; }},
+        {"normaliseNumberText", [] { return normaliseNumberText(u"１２"_qs).text == u"12"_qs; }},
+        {"Form_comboboxfilter::cancelText", [] { return !Form_comboboxfilter::cancelText.isEmpty(); }},
+        {"Form_comboboxfilter::splitColumns",
+         [] { return Form_comboboxfilter::splitColumns(u"a b"_qs) == QStringList({u"a"_qs, u"b"_qs}); }},
+        {"Form_comboboxfilter::lineMatches",
+         [] { return Form_comboboxfilter::lineMatches(u"abc def"_qs, {u"de"_qs, QString()}); }},
+        {"Form_comboboxfilter::columnValues",
+         [] { return Form_comboboxfilter::columnValues({u"a x"_qs, u"A y"_qs}, 1) == QList<QStringList>{{u"a"_qs}}; }},
+        {"Form_comboboxfilter::indexOfIgnoringCase",
+         [] { return Form_comboboxfilter::indexOfIgnoringCase({u"a"_qs, u"B"_qs}, u"b"_qs) == 1; }},
+        {"Form_comboboxfilter::listHeight", [] { return Form_comboboxfilter::listHeight(10, 3, 8) == 30; }},
+        {"Form_comboboxfilter::popupTop",
+         [] { return Form_comboboxfilter::popupTop(QRect(0, 0, 100, 20), 50, QRect(0, 0, 800, 600)) == 20; }},
+        {"Form_comboboxfilter::strictlyInside",
+         [] { return Form_comboboxfilter::strictlyInside(QPoint(5, 5), QRect(0, 0, 10, 10)); }},
+        {"applyGuiFont",
+         [] {
+             QWidget widget;
+             GuiFont font;
+             font.bold = true;
+             applyGuiFont(&widget, font);
+             return widget.font().bold();
+         }},
+        {"panelInset", [] { return panelInset(TGUIComInf::psRaisedLowered) > panelInset(TGUIComInf::psNormal); }},
+        {"labelledLayout",
+         [] {
+             LabelledLayoutInput input;
+             input.topTitle = QSize(40, 15);
+             input.box = QSize(100, 20);
+             return !labelledLayout(input).panel.isEmpty();
+         }},
+        {"numericWarningText", [] { return numericWarningText(NumericKeyWarning::Comma) == u"カンマは入力できません。"_qs; }},
+        {"numericWarningCaption", [] { return numericWarningCaption() == u"不正な入力"_qs; }},
+        {"acceptNumericKey",
+         [] {
+             NumericEditState edit;
+             QChar key(u'\uFF11');
+             return acceptNumericKey(TGUIComInf::idInteger, edit, key) == NumericKeyWarning::None && key == u'1';
+         }},
+        {"checkPositionPeriod",
+         [] {
+             NumericEditState edit;
+             QChar key(u'.');
+             return !checkPositionPeriod(TGUIComInf::idInteger, edit, key);
+         }},
+        {"numericKeyFilter on its state",
+         [] {
+             NumericEditState edit{u"12"_qs, 1, 0};
+             QChar key(u'-');
+             numericKeyFilter(edit, key);
+             return edit.text == u"-12"_qs && key.isNull();
+         }},
+        {"numericKeyFilter on an edit",
+         [] {
+             QLineEdit edit(u"12"_qs);
+             QChar key(u'-');
+             numericKeyFilter(&edit, &key);
+             return edit.text() == u"-12"_qs && key.isNull();
+         }},
+        {"NumericEditState::replaceText",
+         [] {
+             NumericEditState edit{u"12"_qs, 0, 2};
+             edit.replaceText(u"0."_qs, 2);
+             return edit.text == u"0."_qs && edit.selStart == 2 && edit.selLength == 0 && edit.textReplaced;
+         }},
+        {"applyNumericKeyRules",
+         [] {
+             NumericEditState edit;
+             QChar key(u'.');
+             applyNumericKeyRules(TGUIComInf::idFloat, edit, key);
+             return edit.text == u"0."_qs;
+         }},
+        {"applyImeMode",
+         [] {
+             QWidget widget;
+             applyImeMode(&widget, TMultipulEdit::imDisable);
+             return !widget.testAttribute(Qt::WA_InputMethodEnabled);
+         }},
+        {"typedCharacter",
+         [] {
+             const QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+             return typedCharacter(&press) == QChar(1);
+         }},
+        {"keyPressCharacter",
+         [] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_qs);
+             QChar typed;
+             return keyPressCharacter(&press, [](QChar &key) { key = u'b'; }, &typed) == u'b' && typed == u'a';
+         }},
+        {"layoutRadioSelect",
+         [] {
+             SelectLevelMetrics level;
+             level.label = QSize(40, 15);
+             level.box = QSize(100, 40);
+             return layoutRadioSelect({level, level}, TGUIComInf::dtVertical, 2, 4).levels.size() == 2;
+         }},
+        {"panelBevels",
+         [] { return panelBevels(TGUIComInf::psLoweredRaised) == PanelBevels{TBevelCut::bvLowered, TBevelCut::bvRaised}; }},
+        {"paintPanelBevels",
+         [] {
+             QImage image(20, 20, QImage::Format_ARGB32);
+             image.fill(Qt::transparent);
+             QPainter painter(&image);
+             paintPanelBevels(painter, QPalette(), image.rect(), panelBevels(TGUIComInf::psRaisedRaised));
+             painter.end();
+             return image.pixel(0, 0) != QColor(Qt::transparent).rgba();
+         }},
+        {"RegisterComponent, PalettePage, IsQtClass",
+         [] {
+             RegisterComponent(u"Consumer"_qs, u"QLabel"_qs, [](QWidget *parent) { return new QLabel(parent); });
+             const QList<PaletteEntry> page = PalettePage(u"Consumer"_qs);
+             return IsQtClass(u"QLabel"_qs) && page.size() == 1 && page.first().className == u"QLabel"_qs;
+         }},
+        {"RegisterUnit", [] {
+             RegisterUnit(Radioselect::Register, u"controls/Radioselect.h"_qs);
+             for (const PaletteEntry &entry : RegisteredComponents())
+                 if (entry.className == u"Quillet::TRadioSelect"_qs)
+                     return entry.includeFile == u"controls/Radioselect.h"_qs;
+             return false;
+         }},
+    };
+    return table;
+}
+
+// Every unit's registration and a class it puts on the palette.
+const QList<std::pair<void (*)(), QString>> &unitRegistrations()
+{
+    static const QList<std::pair<void (*)(), QString>> table = {
+        {Cardelradiogroup::Register, u"CArdelRadioGroup"_qs},
+        {Comboboxex::Register, u"Quillet::TComboBoxEx"_qs},
+        {Dateedit::Register, u"TDateEdit"_qs},
+        {Dateeditex::Register, u"Quillet::TDateEditEx"_qs},
+        {Editex::Register, u"Quillet::TEditEx"_qs},
+        {Listboxex::Register, u"Quillet::TListBoxEx"_qs},
+        {Multipuledit::Register, u"Quillet::TMultipulEdit"_qs},
+        {Radiobox::Register, u"Quillet::TRadioBox"_qs},
+        {Radioselect::Register, u"Quillet::TRadioSelect"_qs},
+        {Tcomboboxfilter::Register, u"TComboBoxFilter"_qs},
+        {Tcomboboxhistory::Register, u"TComboBoxHistory"_qs},
+    };
+    return table;
 }
 
 // Every control class on the library's palette, and the cast an application makes to it.
@@ -81,6 +244,10 @@ private Q_SLOTS:
     void formControlsAreTheApplicationsClasses_data();
     void formControlsAreTheApplicationsClasses();
     void applicationCallsTheLoadedControls();
+    void freeFunctionsLinkAndWork_data();
+    void freeFunctionsLinkAndWork();
+    void unitRegistrationsLinkAndRegister_data();
+    void unitRegistrationsLinkAndRegister();
 
 private:
     std::unique_ptr<QWidget> m_form;
@@ -166,6 +333,39 @@ void Application::applicationCallsTheLoadedControls()
     group->setImageList(&images);
     QCOMPARE(group->getImageList(), &images);
     group->setImageList(nullptr);
+}
+
+void Application::freeFunctionsLinkAndWork_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < freeFunctions().size(); ++row)
+        QTest::newRow(freeFunctions().at(row).first) << row;
+}
+
+void Application::freeFunctionsLinkAndWork()
+{
+    QFETCH(int, row);
+    QVERIFY(freeFunctions().at(row).second());
+}
+
+void Application::unitRegistrationsLinkAndRegister_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < unitRegistrations().size(); ++row)
+        QTest::newRow(qPrintable(unitRegistrations().at(row).second)) << row;
+}
+
+void Application::unitRegistrationsLinkAndRegister()
+{
+    QFETCH(int, row);
+    const auto &[registerUnit, className] = unitRegistrations().at(row);
+    registerUnit();
+    const QList<PaletteEntry> entries = RegisteredComponents();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&className](const PaletteEntry &e) { return e.className == className; });
+    QVERIFY(entry != entries.end());
+    std::unique_ptr<QWidget> control(entry->create(nullptr));
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
 }
 
 QTEST_MAIN(Application)
