@@ -21,43 +21,72 @@ namespace Form_comboboxfilter {
 
 const QString cancelText = QStringLiteral("キャンセル");
 
-QStringList splitColumns(const QString &line)
+namespace {
+
+// Calls `take(column, stable)` for each of the first `maxColumns` columns of
+// the line (all of them when negative), in order; see splitColumns. A column
+// is a view into the line (`stable`) unless doubled quotes had to be undone,
+// then a view into a temporary that lives only for the call.
+template<typename Take>
+void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
 {
     const QChar blank = QLatin1Char(' ');
     const QChar quote = QLatin1Char('"');
-    QStringList columns;
     const qsizetype n = line.size();
     qsizetype i = 0;
+    qsizetype taken = 0;
+    const auto give = [&](QStringView column, bool stable) {
+        take(column, stable);
+        return maxColumns < 0 || ++taken < maxColumns;
+    };
     while (i < n) {
-        QString column;
+        QStringView column;
+        QString unquoted;
+        bool stable = true;
         if (line.at(i) == quote) {
             // Up to the closing quote, or to the end of the line without one.
-            ++i;
+            const qsizetype start = ++i;
             while (i < n) {
                 if (line.at(i) == quote) {
                     if (i + 1 < n && line.at(i + 1) == quote) {
-                        column += quote;
+                        if (stable)
+                            unquoted = line.sliced(start, i - start).toString();
+                        stable = false;
+                        unquoted += quote;
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
-                column += line.at(i++);
+                if (!stable)
+                    unquoted += line.at(i);
+                ++i;
             }
+            column = stable ? line.sliced(start, i - start) : QStringView(unquoted);
+            if (i < n)
+                ++i; // the closing quote
         } else {
             const qsizetype start = i;
             while (i < n && line.at(i) != blank)
                 ++i;
-            column = line.mid(start, i - start);
+            column = line.sliced(start, i - start);
         }
-        columns.append(column);
+        if (!give(column, stable))
+            return;
         if (i < n && line.at(i) == blank) {
-            if (i + 1 == n)
-                columns.append(QString());
+            if (i + 1 == n && !give(QStringView(), true))
+                return;
             ++i;
         }
     }
+}
+
+} // namespace
+
+QStringList splitColumns(const QString &line)
+{
+    QStringList columns;
+    forEachColumn(line, -1, [&columns](QStringView column, bool) { columns.append(column.toString()); });
     return columns;
 }
 
@@ -71,18 +100,33 @@ bool lineMatches(const QString &line, const QStringList &columnTexts)
 QList<QStringList> columnValues(const QStringList &lines, int columnCount)
 {
     QList<QStringList> values(std::max(columnCount, 0));
-    // Case-folded values already listed, per column: long lists stay linear.
-    QList<QSet<QString>> seen(values.size());
+    if (values.isEmpty())
+        return values;
+    // Per column, the case-folded values already listed, and the texts met as
+    // written (views into the lines): a text met before is known without
+    // folding it again, so long lists of repeated values stay cheap.
+    QList<QSet<QString>> folded(values.size());
+    QList<QSet<QStringView>> met(values.size());
+    for (qsizetype j = 0; j < values.size(); ++j) {
+        folded[j].reserve(lines.size());
+        met[j].reserve(lines.size());
+    }
     for (const QString &line : lines) {
-        const QStringList columns = splitColumns(line);
-        const qsizetype used = std::min<qsizetype>(columns.size(), values.size());
-        for (qsizetype j = 0; j < used; ++j) {
-            const QString &value = columns.at(j);
-            if (!seen[j].contains(value.toCaseFolded())) {
-                seen[j].insert(value.toCaseFolded());
-                values[j].append(value);
+        qsizetype j = 0;
+        forEachColumn(line, values.size(), [&](QStringView value, bool stable) {
+            QSet<QStringView> &metHere = met[j];
+            if (!metHere.contains(value)) {
+                QString text = value.toString();
+                if (stable)
+                    metHere.insert(value);
+                const QString key = text.toCaseFolded();
+                if (!folded[j].contains(key)) {
+                    folded[j].insert(key);
+                    values[j].append(std::move(text));
+                }
             }
-        }
+            ++j;
+        });
     }
     return values;
 }
@@ -256,7 +300,11 @@ void TFormComboBoxFilter::rebuildComboBoxes()
         saved.append(getComboBox(j) ? getComboBox(j)->currentText() : QString());
     clearComboBoxes();
 
-    const QList<QStringList> values = columnValues(textsOf(listItems()), columnCount);
+    QStringList lines;
+    lines.reserve(ListBoxFilter->count());
+    for (int i = 0; i < ListBoxFilter->count(); ++i)
+        lines.append(ListBoxFilter->item(i)->text());
+    const QList<QStringList> values = columnValues(lines, columnCount);
     for (int j = 0; j < columnCount; ++j) {
         QComboBox *combo = getComboBox(j);
         if (!combo)
