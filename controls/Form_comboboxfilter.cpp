@@ -23,10 +23,10 @@ const QString cancelText = QStringLiteral("キャンセル");
 
 namespace {
 
-// Calls `take(column, stable)` for each of the first `maxColumns` columns of
-// the line (all of them when negative), in order; see splitColumns. A column
-// is a view into the line (`stable`) unless doubled quotes had to be undone,
-// then a view into a temporary that lives only for the call.
+// Calls `take(column)` for each of the first `maxColumns` columns of the line
+// (all of them when negative), in order; see splitColumns. A column is a view
+// into the line, or, where doubled quotes were undone, into a temporary that
+// lives only for the call.
 template<typename Take>
 void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
 {
@@ -35,34 +35,34 @@ void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
     const qsizetype n = line.size();
     qsizetype i = 0;
     qsizetype taken = 0;
-    const auto give = [&](QStringView column, bool stable) {
-        take(column, stable);
+    const auto give = [&](QStringView column) {
+        take(column);
         return maxColumns < 0 || ++taken < maxColumns;
     };
     while (i < n) {
         QStringView column;
         QString unquoted;
-        bool stable = true;
+        bool asWritten = true;
         if (line.at(i) == quote) {
             // Up to the closing quote, or to the end of the line without one.
             const qsizetype start = ++i;
             while (i < n) {
                 if (line.at(i) == quote) {
                     if (i + 1 < n && line.at(i + 1) == quote) {
-                        if (stable)
+                        if (asWritten)
                             unquoted = line.sliced(start, i - start).toString();
-                        stable = false;
+                        asWritten = false;
                         unquoted += quote;
                         i += 2;
                         continue;
                     }
                     break;
                 }
-                if (!stable)
+                if (!asWritten)
                     unquoted += line.at(i);
                 ++i;
             }
-            column = stable ? line.sliced(start, i - start) : QStringView(unquoted);
+            column = asWritten ? line.sliced(start, i - start) : QStringView(unquoted);
             if (i < n)
                 ++i; // the closing quote
         } else {
@@ -71,10 +71,10 @@ void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
                 ++i;
             column = line.sliced(start, i - start);
         }
-        if (!give(column, stable))
+        if (!give(column))
             return;
         if (i < n && line.at(i) == blank) {
-            if (i + 1 == n && !give(QStringView(), true))
+            if (i + 1 == n && !give(QStringView()))
                 return;
             ++i;
         }
@@ -86,7 +86,7 @@ void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
 QStringList splitColumns(const QString &line)
 {
     QStringList columns;
-    forEachColumn(line, -1, [&columns](QStringView column, bool) { columns.append(column.toString()); });
+    forEachColumn(line, -1, [&columns](QStringView column) { columns.append(column.toString()); });
     return columns;
 }
 
@@ -100,30 +100,19 @@ bool lineMatches(const QString &line, const QStringList &columnTexts)
 QList<QStringList> columnValues(const QStringList &lines, int columnCount)
 {
     QList<QStringList> values(std::max(columnCount, 0));
-    if (values.isEmpty())
-        return values;
-    // Per column, the case-folded values already listed, and the texts met as
-    // written (views into the lines): a text met before is known without
-    // folding it again, so long lists of repeated values stay cheap.
+    // Case-folded values already listed, per column: long lists stay linear.
     QList<QSet<QString>> folded(values.size());
-    QList<QSet<QStringView>> met(values.size());
-    for (qsizetype j = 0; j < values.size(); ++j) {
-        folded[j].reserve(lines.size());
-        met[j].reserve(lines.size());
-    }
     for (const QString &line : lines) {
         qsizetype j = 0;
-        forEachColumn(line, values.size(), [&](QStringView value, bool stable) {
-            QSet<QStringView> &metHere = met[j];
-            if (!metHere.contains(value)) {
+        forEachColumn(line, values.size(), [&](QStringView value) {
+            // Folded without copying first: a value that folding leaves as it
+            // is, or one met before, costs no allocation.
+            const QString key = QString::fromRawData(value.data(), value.size()).toCaseFolded();
+            if (!folded[j].contains(key)) {
                 QString text = value.toString();
-                if (stable)
-                    metHere.insert(value);
-                const QString key = text.toCaseFolded();
-                if (!folded[j].contains(key)) {
-                    folded[j].insert(key);
-                    values[j].append(std::move(text));
-                }
+                // An unchanged key still points into the line: the set keeps its own copy.
+                folded[j].insert(key.constData() == value.data() ? text : key);
+                values[j].append(std::move(text));
             }
             ++j;
         });

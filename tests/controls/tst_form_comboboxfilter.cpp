@@ -102,8 +102,9 @@ void TestFormComboBoxFilter::columnValuesOnlyFirstEightColumns()
     QCOMPARE(values.at(7), QStringList{u"8"_qs});
 }
 
-// A text met again as written counts as listed without being compared anew;
-// texts that only look alike, quoted ones and columns past the eighth do not.
+// Values are compared as views into the lines, folded without a copy: a value
+// met again, in another case, quoted, with doubled quotes undone, empty, or in
+// another column, and nothing past the eighth column.
 void TestFormComboBoxFilter::columnValuesOfRepeatedTexts_data()
 {
     QTest::addColumn<QStringList>("lines");
