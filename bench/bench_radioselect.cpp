@@ -3,7 +3,8 @@
 // click's whole response is done (levels below refilled, settings re-applied,
 // laid out, replaced controls deleted, the window painted). Prints the median
 // of many clicks per size and how the time grows from 50 to 500 choices, as
-// BENCH rows. Runs without arguments; an argument scales the number of clicks.
+// BENCH rows. The two sizes are shown in windows of one size and clicked in
+// turn. Runs without arguments; an argument scales the number of clicks.
 
 #include "controls/Cradioboxunit.h"
 #include "controls/Radiobox.h"
@@ -48,12 +49,6 @@ QStringList structureText(int choices)
     return text;
 }
 
-struct Result {
-    double medianMs = 0;
-    double worstMs = 0;
-    bool ok = false;
-};
-
 // Everything a click leaves for the event loop, done now: posted events,
 // deferred deletions and the painting of what became dirty.
 void finishResponse(QWidget &window)
@@ -64,59 +59,76 @@ void finishResponse(QWidget &window)
     QCoreApplication::sendEvent(&window, &paint);
 }
 
-Result measure(int choices, int clicks)
-{
+// A window with one selector of `choices` choices on every level.
+struct Setup {
+    int choices = 0;
     QWidget window;
-    auto *host = new QWidget(&window);
-    auto *select = new Quillet::TRadioSelect(host);
-    QElapsedTimer timer;
-    timer.start();
-    select->setItems(structureText(choices));
-    const double buildMs = timer.nsecsElapsed() / 1e6;
-    window.resize(select->size() + QSize(20, 20));
-    host->resize(window.size());
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::fprintf(stderr, "the window was not exposed; clicks still count\n");
-    select->setItemIndex(QStringLiteral("0,%1,%2").arg(KEPT1).arg(KEPT2));
-    QTest::qWait(20);
-
-    Quillet::TRadioBox *level0 = select->getItem(0)->radioBox;
+    QWidget *host = nullptr;
+    Quillet::TRadioSelect *select = nullptr;
+    double buildMs = 0;
     std::vector<double> times;
-    times.reserve(clicks);
     int picked = 0;
-    for (int i = 1; i <= clicks; ++i) {
-        // Spread over the whole level: a different top node each time.
+
+    explicit Setup(int choiceCount)
+        : choices(choiceCount)
+    {
+        host = new QWidget(&window);
+        select = new Quillet::TRadioSelect(host);
+        QElapsedTimer timer;
+        timer.start();
+        select->setItems(structureText(choices));
+        buildMs = timer.nsecsElapsed() / 1e6;
+    }
+
+    void show(const QSize &size)
+    {
+        window.resize(size);
+        host->resize(size);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            std::fprintf(stderr, "the window was not exposed; clicks still count\n");
+        select->setItemIndex(QStringLiteral("0,%1,%2").arg(KEPT1).arg(KEPT2));
+        QTest::qWait(20);
+    }
+
+    // Click number `i` on level 0: spread over the whole level, a different
+    // top node each time.
+    bool click(int i)
+    {
+        Quillet::TRadioBox *level0 = select->getItem(0)->radioBox;
         picked = (i * 7919) % choices;
         if (picked == level0->itemIndex)
             picked = (picked + 1) % choices;
         bool found = false;
         QRadioButton *button = level0->getItem(picked, found).radioBtn;
         if (!found)
-            return {};
-        timer.restart();
+            return false;
+        QElapsedTimer timer;
+        timer.start();
         QTest::mouseClick(button, Qt::LeftButton);
         finishResponse(window);
         times.push_back(timer.nsecsElapsed() / 1e6);
         // Settle outside the timed part.
         QCoreApplication::processEvents();
+        return true;
     }
 
-    Result result;
-    const QString expected = QStringLiteral("%1,%2,%3").arg(picked).arg(KEPT1).arg(KEPT2);
-    if (select->itemIndexText != expected) {
-        std::fprintf(stderr, "3x%d: unexpected selection %s, expected %s\n", choices, qPrintable(select->itemIndexText),
-                     qPrintable(expected));
+    // The median click, once the last click is seen to have landed; -1 when not.
+    double median()
+    {
+        const QString expected = QStringLiteral("%1,%2,%3").arg(picked).arg(KEPT1).arg(KEPT2);
+        if (select->itemIndexText != expected) {
+            std::fprintf(stderr, "3x%d: unexpected selection %s, expected %s\n", choices, qPrintable(select->itemIndexText),
+                         qPrintable(expected));
+            return -1;
+        }
+        std::sort(times.begin(), times.end());
+        const double result = times[times.size() / 2];
+        std::printf("selector 3 levels x %d choices: built in %.0f ms; %d clicks on level 0, median %.2f ms, worst %.2f ms\n",
+                    choices, buildMs, int(times.size()), result, times.back());
         return result;
     }
-    std::sort(times.begin(), times.end());
-    result.medianMs = times[times.size() / 2];
-    result.worstMs = times.back();
-    result.ok = true;
-    std::printf("selector 3 levels x %d choices: built in %.0f ms; %d clicks on level 0, median %.2f ms, worst %.2f ms\n",
-                choices, buildMs, clicks, result.medianMs, result.worstMs);
-    return result;
-}
+};
 
 void row(const char *name, double figure, const char *unit, const char *goalText, double goal)
 {
@@ -134,13 +146,27 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const double scale = argc > 1 ? std::max(0.05, atof(argv[1])) : 1.0;
 
-    const Result small = measure(50, std::max(5, int(200 * scale)));
-    const Result large = measure(500, std::max(5, int(40 * scale)));
-    if (!small.ok || !large.ok)
+    const int clicks = std::max(5, int(60 * scale));
+
+    // Both in windows of one size, the larger selector's, clicked in turn:
+    // the same area to paint, and a slower spell of the machine on both.
+    Setup small(50);
+    Setup large(500);
+    const QSize size = small.select->size().expandedTo(large.select->size()) + QSize(20, 20);
+    small.show(size);
+    large.show(size);
+    for (int i = 1; i <= clicks; ++i) {
+        if (!small.click(i) || !large.click(i))
+            return 1;
+    }
+    const double smallMs = small.median();
+    const double largeMs = large.median();
+    if (smallMs < 0 || largeMs < 0)
         return 1;
     std::fflush(stdout);
-    row("selector click 3x50", small.medianMs, " ms", "< 8 ms", 8.0);
-    row("selector click 3x500", large.medianMs, " ms", "< 60 ms", 60.0);
-    row("selector click growth 3x500/3x50", large.medianMs / small.medianMs, "x", "<= 10x (linear)", 10.0);
+    row("selector click 3x50", smallMs, " ms", "< 8 ms", 8.0);
+    row("selector click 3x500", largeMs, " ms", "< 60 ms", 60.0);
+    row("selector click growth 3x500/3x50", largeMs / smallMs, "x", "<= 10x (linear)", 10.0);
+
     return 0;
 }

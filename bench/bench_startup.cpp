@@ -3,8 +3,10 @@
 // launcher run copy), over HTTP and over HTTPS, against the yardstick
 // minimalbox: a minimal Qt Widgets program that makes the same two fetches
 // with the same trust settings and ends. Both run in one session, alternating,
-// offscreen, against one local server; medians of wall time and CPU time
-// (user + system of the child) and the median peak resident size are compared.
+// offscreen, against local servers that answer at once; the HTTP and HTTPS
+// runs alternate round by round, so a slower spell of the machine falls on
+// both. Medians of wall time and CPU time (user + system of the child) and the
+// median peak resident size are compared.
 #include <tests/support/TestCa.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
@@ -198,14 +200,16 @@ public:
         return true;
     }
 
-    void measure(std::vector<Run> &checker, std::vector<Run> &yardstick)
+    // One run of each; which goes first alternates with `round`.
+    void measure(int round, std::vector<Run> &checker, std::vector<Run> &yardstick)
     {
-        for (int round = 0; round < Rounds; ++round) {
-            checker.push_back(runOnce(m_inst.appDir() + QStringLiteral("nimbrel.exe"), {}, m_inst.appDir(), m_env));
-            // The launcher run copy and what it starts end before the next run.
-            m_inst.waitUntilNothingRuns();
+        if (round % 2)
             yardstick.push_back(runOnce(m_binDir + QStringLiteral("minimalbox"), m_urls, m_inst.appDir(), m_env));
-        }
+        checker.push_back(runOnce(m_inst.appDir() + QStringLiteral("nimbrel.exe"), {}, m_inst.appDir(), m_env));
+        // The launcher run copy and what it starts end before the next run.
+        m_inst.waitUntilNothingRuns();
+        if (round % 2 == 0)
+            yardstick.push_back(runOnce(m_binDir + QStringLiteral("minimalbox"), m_urls, m_inst.appDir(), m_env));
     }
 
 private:
@@ -245,6 +249,12 @@ int main(int argc, char *argv[])
     testsupport::TestCa ca(caDir.path());
     testsupport::TestServer http;
     testsupport::TestServer https(ca);
+    // cpp-httplib writes an answer's head and body apart; over TLS they leave
+    // as two small segments, and Nagle's rule holds the body back until the
+    // client acknowledges the head, which it delays by about 40 ms. A real
+    // server answers at once, so these send without waiting.
+    http.server().set_tcp_nodelay(true);
+    https.server().set_tcp_nodelay(true);
     if (!ca.isValid() || !http.start() || !https.start()) {
         std::fprintf(stderr, "bench_startup: set-up failed: %s%s%s\n", qPrintable(ca.error()), qPrintable(http.error()),
                      qPrintable(https.error()));
@@ -261,8 +271,15 @@ int main(int argc, char *argv[])
     }
 
     std::vector<Run> httpChecker, httpYardstick, httpsChecker, httpsYardstick;
-    plain.measure(httpChecker, httpYardstick);
-    secure.measure(httpsChecker, httpsYardstick);
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2) {
+            secure.measure(round, httpsChecker, httpsYardstick);
+            plain.measure(round, httpChecker, httpYardstick);
+        } else {
+            plain.measure(round, httpChecker, httpYardstick);
+            secure.measure(round, httpsChecker, httpsYardstick);
+        }
+    }
     const Figures hc = medians(httpChecker), hy = medians(httpYardstick);
     const Figures sc = medians(httpsChecker), sy = medians(httpsYardstick);
 

@@ -21,43 +21,72 @@ namespace Form_comboboxfilter {
 
 const QString cancelText = QStringLiteral("キャンセル");
 
-QStringList splitColumns(const QString &line)
+namespace {
+
+// Calls `take(column)` for each of the first `maxColumns` columns of the line
+// (all of them when negative), in order; see splitColumns. A column is a view
+// into the line, or, where doubled quotes were undone, into a temporary that
+// lives only for the call.
+template<typename Take>
+void forEachColumn(QStringView line, qsizetype maxColumns, Take take)
 {
     const QChar blank = QLatin1Char(' ');
     const QChar quote = QLatin1Char('"');
-    QStringList columns;
     const qsizetype n = line.size();
     qsizetype i = 0;
+    qsizetype taken = 0;
+    const auto give = [&](QStringView column) {
+        take(column);
+        return maxColumns < 0 || ++taken < maxColumns;
+    };
     while (i < n) {
-        QString column;
+        QStringView column;
+        QString unquoted;
+        bool asWritten = true;
         if (line.at(i) == quote) {
             // Up to the closing quote, or to the end of the line without one.
-            ++i;
+            const qsizetype start = ++i;
             while (i < n) {
                 if (line.at(i) == quote) {
                     if (i + 1 < n && line.at(i + 1) == quote) {
-                        column += quote;
+                        if (asWritten)
+                            unquoted = line.sliced(start, i - start).toString();
+                        asWritten = false;
+                        unquoted += quote;
                         i += 2;
                         continue;
                     }
-                    ++i;
                     break;
                 }
-                column += line.at(i++);
+                if (!asWritten)
+                    unquoted += line.at(i);
+                ++i;
             }
+            column = asWritten ? line.sliced(start, i - start) : QStringView(unquoted);
+            if (i < n)
+                ++i; // the closing quote
         } else {
             const qsizetype start = i;
             while (i < n && line.at(i) != blank)
                 ++i;
-            column = line.mid(start, i - start);
+            column = line.sliced(start, i - start);
         }
-        columns.append(column);
+        if (!give(column))
+            return;
         if (i < n && line.at(i) == blank) {
-            if (i + 1 == n)
-                columns.append(QString());
+            if (i + 1 == n && !give(QStringView()))
+                return;
             ++i;
         }
     }
+}
+
+} // namespace
+
+QStringList splitColumns(const QString &line)
+{
+    QStringList columns;
+    forEachColumn(line, -1, [&columns](QStringView column) { columns.append(column.toString()); });
     return columns;
 }
 
@@ -72,17 +101,21 @@ QList<QStringList> columnValues(const QStringList &lines, int columnCount)
 {
     QList<QStringList> values(std::max(columnCount, 0));
     // Case-folded values already listed, per column: long lists stay linear.
-    QList<QSet<QString>> seen(values.size());
+    QList<QSet<QString>> folded(values.size());
     for (const QString &line : lines) {
-        const QStringList columns = splitColumns(line);
-        const qsizetype used = std::min<qsizetype>(columns.size(), values.size());
-        for (qsizetype j = 0; j < used; ++j) {
-            const QString &value = columns.at(j);
-            if (!seen[j].contains(value.toCaseFolded())) {
-                seen[j].insert(value.toCaseFolded());
-                values[j].append(value);
+        qsizetype j = 0;
+        forEachColumn(line, values.size(), [&](QStringView value) {
+            // Folded without copying first: a value that folding leaves as it
+            // is, or one met before, costs no allocation.
+            const QString key = QString::fromRawData(value.data(), value.size()).toCaseFolded();
+            if (!folded[j].contains(key)) {
+                QString text = value.toString();
+                // An unchanged key still points into the line: the set keeps its own copy.
+                folded[j].insert(key.constData() == value.data() ? text : key);
+                values[j].append(std::move(text));
             }
-        }
+            ++j;
+        });
     }
     return values;
 }
@@ -256,7 +289,11 @@ void TFormComboBoxFilter::rebuildComboBoxes()
         saved.append(getComboBox(j) ? getComboBox(j)->currentText() : QString());
     clearComboBoxes();
 
-    const QList<QStringList> values = columnValues(textsOf(listItems()), columnCount);
+    QStringList lines;
+    lines.reserve(ListBoxFilter->count());
+    for (int i = 0; i < ListBoxFilter->count(); ++i)
+        lines.append(ListBoxFilter->item(i)->text());
+    const QList<QStringList> values = columnValues(lines, columnCount);
     for (int j = 0; j < columnCount; ++j) {
         QComboBox *combo = getComboBox(j);
         if (!combo)

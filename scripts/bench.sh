@@ -7,7 +7,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-all=(bench_download bench_startup bench_structformat bench_radioselect)
+all=(bench_download bench_startup bench_structformat bench_radioselect bench_comboboxfilter bench_comboboxhistory)
 if (($#)); then benches=("$@"); else benches=("${all[@]}"); fi
 
 if [ ! -f build/build.ninja ]; then

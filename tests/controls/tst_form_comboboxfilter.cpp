@@ -18,6 +18,8 @@ private Q_SLOTS:
     void lineMatches();
     void columnValuesKeepFirstSpelling();
     void columnValuesOnlyFirstEightColumns();
+    void columnValuesOfRepeatedTexts_data();
+    void columnValuesOfRepeatedTexts();
     void listHeight_data();
     void listHeight();
     void popupTop_data();
@@ -98,6 +100,45 @@ void TestFormComboBoxFilter::columnValuesOnlyFirstEightColumns()
     QCOMPARE(values.size(), 8);
     QCOMPARE(values.at(0), (QStringList{u"1"_qs, u"a"_qs}));
     QCOMPARE(values.at(7), QStringList{u"8"_qs});
+}
+
+// Values are compared as views into the lines, folded without a copy: a value
+// met again, in another case, quoted, with doubled quotes undone, empty, or in
+// another column, and nothing past the eighth column.
+void TestFormComboBoxFilter::columnValuesOfRepeatedTexts_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("column0");
+    QTest::addColumn<QStringList>("column1");
+
+    QTest::newRow("same text again, then another case") << QStringList{u"a x"_qs, u"a x"_qs, u"A X"_qs, u"b y"_qs}
+                                                       << QStringList{u"a"_qs, u"b"_qs} << QStringList{u"x"_qs, u"y"_qs};
+    QTest::newRow("quoted and plain spelling of one value")
+        << QStringList{u"\"a b\" 1"_qs, u"\"a b\" 2"_qs, u"\"A B\" 3"_qs, u"a 4"_qs}
+        << QStringList{u"a b"_qs, u"a"_qs} << QStringList{u"1"_qs, u"2"_qs, u"3"_qs, u"4"_qs};
+    QTest::newRow("doubled quotes undone before comparing")
+        << QStringList{u"\"q\"\"1\" z"_qs, u"\"q\"\"1\" z"_qs, u"q\"1 Z"_qs, u"\"Q\"\"1\" w"_qs}
+        << QStringList{u"q\"1"_qs} << QStringList{u"z"_qs, u"w"_qs};
+    QTest::newRow("empty columns listed once") << QStringList{u" x"_qs, u"a "_qs, u" "_qs, u"\"\" y"_qs}
+                                               << QStringList{QString(), u"a"_qs} << QStringList{u"x"_qs, QString(), u"y"_qs};
+    QTest::newRow("a text in two columns counts in each")
+        << QStringList{u"v v"_qs, u"w v"_qs, u"v w"_qs} << QStringList{u"v"_qs, u"w"_qs} << QStringList{u"v"_qs, u"w"_qs};
+    QTest::newRow("a blank at the end past the eighth column")
+        << QStringList{u"1 2 3 4 5 6 7 8 "_qs, u"1 2 3 4 5 6 7 8 9 "_qs, u"2 a"_qs}
+        << QStringList{u"1"_qs, u"2"_qs} << QStringList{u"2"_qs, u"a"_qs};
+}
+
+void TestFormComboBoxFilter::columnValuesOfRepeatedTexts()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, column0);
+    QFETCH(QStringList, column1);
+    const QList<QStringList> values = columnValues(lines, 8);
+    QCOMPARE(values.at(0), column0);
+    QCOMPARE(values.at(1), column1);
+    // Nothing past the eighth column, not even the empty one a blank at the end makes.
+    if (lines.first().startsWith(u"1 2 3 4 5 6 7 8"_qs))
+        QCOMPARE(values.at(7), QStringList{u"8"_qs});
 }
 
 void TestFormComboBoxFilter::listHeight_data()
