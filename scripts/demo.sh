@@ -7,13 +7,23 @@
 #
 # With a display the dialogs are real: answer them yourself. Without one (or
 # with DEMO_UNATTENDED=1) the boxes are recorded and answered from a script.
+#
+# The update checker stops programs by name. Where it can (as root), the demo
+# runs it in a process view of its own (pidns, as the tests do), so that it
+# sees and stops only what the demo started; elsewhere it says beforehand which
+# names it may stop on the whole machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target nimbrel halvern fakeprog updateserver
+# One build at a time in this tree, even with two demos started at once.
+mkdir -p build
+(
+  flock 9
+  [ -f build/build.ninja ] || cmake --preset default >/dev/null
+  cmake --build --preset default --target nimbrel halvern fakeprog updateserver pidns
+) 9>build/.demo-build.lock
 
-bin=build/bin; testbin=build/tests/bin
+bin=$PWD/build/bin; testbin=$PWD/build/tests/bin
 root=$(mktemp -d)
 server_pid=
 # Ends what this demo started: the server, and any program under the demo folder.
@@ -36,8 +46,13 @@ running_under_root() {
 # answered, boxes (when recorded) and programs started.
 road="$root/road.log"; : > "$road"
 export NIMBREL_START_RECORD="$road"
-# Qt wants a runtime folder (the update checker keeps its mutex there too).
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then export XDG_RUNTIME_DIR="$root/xdg"; mkdir -m 700 "$XDG_RUNTIME_DIR"; fi
+# Qt wants a runtime folder, and the update checker keeps its mutex there: one
+# of the demo's own, so that another run (a second demo) does not hold it. A
+# Wayland display named relative to the session's folder is named in full.
+if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+  export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+fi
+export XDG_RUNTIME_DIR="$root/xdg"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The local update server, on a free port of 127.0.0.1.
 site="$root/server"
@@ -77,10 +92,24 @@ else
   echo "No display: boxes are recorded. Scripted answers: No to the question, Yes on the notice, then each box's default."
 fi
 
+# The process view: pidns keeps in sight what lies under /tmp and is needed
+# (the demo folder, this checkout, the X server's socket folder and
+# authority), and ends once the last program in it has ended.
+stopped="halvern_org.exe, Setup.tmp, Setup_9_1.tmp and Pellion2.exe"
+pidns=("$testbin/pidns" --wait-all --keep "$root" --keep "$PWD")
+[ -n "${DISPLAY:-}" ] && [ -d /tmp/.X11-unix ] && pidns+=(--keep /tmp/.X11-unix)
+[ -n "${XAUTHORITY:-}" ] && pidns+=(--keep "$(dirname "$XAUTHORITY")")
+if "$testbin/pidns" /bin/sh -c '[ $$ -le 2 ]' 2>/dev/null; then
+  echo "The programs run in a process view of their own: the update checker stops programs by name ($stopped) only among them."
+else
+  echo "No process view of its own here (that needs root): the update checker may stop any process named $stopped on this machine."
+  pidns=()
+fi
+
 echo "Demo installation: $app"
 echo "Update server:     $url (serving $site)"
 echo "== $app/nimbrel.exe"
-status=0; (cd "$app" && ./nimbrel.exe) || status=$?
+status=0; (cd "$app" && "${pidns[@]}" ./nimbrel.exe) || status=$?
 echo "   exit code $status"
 # The launcher and what it started run on after the update checker has ended.
 for _ in $(seq 600); do running_under_root || break; sleep 0.1; done

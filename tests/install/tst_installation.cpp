@@ -3,6 +3,9 @@
 // CMake package, and the Designer plugin in Qt's plugin folder under the
 // prefix. Nothing installed may point back into the build or the sources, and
 // an application outside the tree builds against the installation and runs.
+// No built or installed program or module searches a folder relative to where
+// it is started from: a copy of a program of the build (as the demo and the
+// tests lay out) loads nothing from its start folder.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -71,6 +74,19 @@ bool isElf(const QString &path)
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF");
 }
 
+// A program or shared object (not an object file): what the loader reads.
+bool isLoadable(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(18);
+    if (header.size() < 18 || !header.startsWith("\x7f" "ELF"))
+        return false;
+    const int type = header[5] == 2 ? (uchar(header[16]) << 8 | uchar(header[17])) : (uchar(header[17]) << 8 | uchar(header[16]));
+    return type == 2 /* ET_EXEC */ || type == 3 /* ET_DYN */;
+}
+
 // The run paths (RUNPATH or RPATH) of an ELF file, as written.
 QStringList runPaths(const QString &path)
 {
@@ -127,6 +143,10 @@ private Q_SLOTS:
     void nothingPointsIntoTheBuild_data();
     void nothingPointsIntoTheBuild();
     void applicationBuildsAgainstTheInstallation();
+    void builtFilesSearchNoRelativeFolder_data();
+    void builtFilesSearchNoRelativeFolder();
+    void copiedProgramLoadsNothingFromItsStartFolder_data();
+    void copiedProgramLoadsNothingFromItsStartFolder();
 
 private:
     QString installed(const QString &path) const { return m_prefix.filePath(path); }
@@ -320,6 +340,82 @@ void TestInstallation::applicationBuildsAgainstTheInstallation()
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QFileInfo(installed(PLUGINDIR)).path());
     const Run ran = run(application, {}, env);
     QVERIFY2(ran.exitCode == 0, qPrintable(tail(ran.output)));
+}
+
+void TestInstallation::builtFilesSearchNoRelativeFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator it(BUILD_DIR, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QFileInfo(path).isSymLink() && isLoadable(path))
+            QTest::newRow(qPrintable(QDir(BUILD_DIR).relativeFilePath(path))) << path;
+    }
+}
+
+// An empty entry is the current folder to the loader, and any other entry
+// not starting with / is taken from it; $ORIGIN is the file's own folder.
+void TestInstallation::builtFilesSearchNoRelativeFolder()
+{
+    QFETCH(QString, path);
+    for (const QString &runPath : runPaths(path))
+        QVERIFY2(runPath.startsWith(u'/') || runPath.startsWith(u"$ORIGIN"_qs) || runPath.startsWith(u"${ORIGIN}"_qs),
+                 qPrintable(u"run path entry \"%1\""_qs.arg(runPath)));
+}
+
+void TestInstallation::copiedProgramLoadsNothingFromItsStartFolder_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("startFolderOnLibraryPath");
+    QTest::newRow("update checker") << u"nimbrel.exe"_qs << false;
+    QTest::newRow("launcher") << u"halvern.exe"_qs << false;
+    // The stand-in library is taken where the start folder is on the library
+    // path on purpose: what a load of it would leave shows.
+    QTest::newRow("update checker, start folder on the library path (loads it)") << u"nimbrel.exe"_qs << true;
+}
+
+// A program of the build copied into an installation, as the demo and the
+// tests lay it out, and started from a folder holding a library of a name it
+// needs (a stand-in for libxcb.so.1 that leaves a mark when loaded).
+void TestInstallation::copiedProgramLoadsNothingFromItsStartFolder()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, startFolderOnLibraryPath);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString appDir = dir.filePath(u"Product/app"_qs);
+    const QString startFolder = dir.filePath(u"start"_qs);
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QDir().mkpath(startFolder));
+    QVERIFY(QFile::copy(BUILD_DIR + u"/bin/"_qs + program, appDir + u'/' + program));
+    QVERIFY(QFile::copy(QStringLiteral(QUILLET_FAKE_XCB), startFolder + u"/libxcb.so.1"_qs));
+
+    const QString mark = dir.filePath(u"loaded"_qs);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FAKELIB_MARK"), mark);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    // Nothing to check or start here: whatever the program says is recorded and declined.
+    env.insert(QStringLiteral("NIMBREL_BOX_RECORD"), dir.filePath(u"boxes"_qs));
+    env.insert(QStringLiteral("NIMBREL_BOX_ANSWERS"), QStringLiteral("2,7"));
+    env.insert(QStringLiteral("NIMBREL_START_RECORD"), dir.filePath(u"starts"_qs));
+    env.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    if (startFolderOnLibraryPath)
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), startFolder);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(startFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(appDir + u'/' + program, {});
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(QFileInfo::exists(mark) == startFolderOnLibraryPath,
+             qPrintable(u"libxcb.so.1 of the start folder %1; the program said: %2"_qs
+                            .arg(startFolderOnLibraryPath ? u"not loaded"_qs : u"loaded"_qs,
+                                 QString::fromLocal8Bit(process.readAll()))));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

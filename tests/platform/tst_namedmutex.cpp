@@ -55,15 +55,16 @@ bool canMountPrivately()
     QProcess probe;
     probe.start(QStringLiteral("unshare"),
                 {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp && ! touch /tmp/.nimbrel-ro-probe")});
+                 QStringLiteral("mount --rbind /tmp /tmp && mount -o remount,bind,ro /tmp && ! touch /tmp/.nimbrel-ro-probe")});
     return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
 // Shell commands that make `folder` read-only (even for root) in the namespace.
+// Folders mounted below it stay (the build, when the checkout lies under /tmp).
 QString readOnlyMount(const QString &folder)
 {
     const QString quoted = u'\'' + folder + u'\'';
-    return QStringLiteral("mount --bind %1 %1 && mount -o remount,bind,ro %1").arg(quoted);
+    return QStringLiteral("mount --rbind %1 %1 && mount -o remount,bind,ro %1").arg(quoted);
 }
 
 } // namespace

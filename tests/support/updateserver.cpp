@@ -4,7 +4,8 @@
 //   updateserver FOLDER [LOG]
 //
 // Prints "port N" on standard output once it listens. Each request it answers
-// appends one line to LOG: method, path and status ("GET /p/version.ini 200").
+// appends one line to LOG, before the answer is sent: method, path and status
+// ("GET /p/version.ini 200").
 #include <httplib.h>
 
 #include <csignal>
@@ -48,7 +49,9 @@ int main(int argc, char *argv[])
     }
     if (argc == 3) {
         const std::string log = argv[2];
-        server.set_logger([log](const httplib::Request &request, const httplib::Response &response) {
+        // Logged before the answer goes out (a logger runs after): the client
+        // cannot act on an answer, and log what it does, ahead of its request.
+        server.set_post_routing_handler([log](const httplib::Request &request, httplib::Response &response) {
             appendLine(log, request.method + ' ' + request.path + ' ' + std::to_string(response.status) + '\n');
         });
     }
