@@ -167,8 +167,17 @@ QString FindFileContaining(const QString &folder, const QString &part)
 bool IsSafeFileName(const QString &name)
 {
     namespace SFN = SharedFileNames;
-    const bool ownProgram = name == SFN::UpdaterExe || name == SFN::LauncherExe || name == SFN::LauncherRunCopyExe
-        || name == SFN::DataKitUpdaterExe;
+    // appDir may lie on a file system that ignores letter case (FAT, exFAT, a
+    // share, a case-folded folder): there "Halvern.exe" is the launcher. Such
+    // a file system also folds composed forms (the Kelvin sign is a "K"), and
+    // FAT drops trailing dots. What would name one of our programs on any of
+    // them is refused everywhere.
+    QString folded = name.normalized(QString::NormalizationForm_D);
+    while (folded.endsWith(u'.'))
+        folded.chop(1);
+    const auto isOwn = [&folded](const QString &own) { return folded.compare(own, Qt::CaseInsensitive) == 0; };
+    const bool ownProgram =
+        isOwn(SFN::UpdaterExe) || isOwn(SFN::LauncherExe) || isOwn(SFN::LauncherRunCopyExe) || isOwn(SFN::DataKitUpdaterExe);
     return platform::isBareFileName(name) && !ownProgram;
 }
 

@@ -251,6 +251,11 @@ void TestHalvernProgram::ownProgramIsNoInstaller_data()
     QTest::newRow("nimbrel after a successor download") << "nimbrel" << "next_version.ini";
     QTest::newRow("zorvik_verup after an update download") << "zorvik_verup" << "new_version.ini";
     QTest::newRow("zorvik_verup named by version.ini") << "zorvik_verup" << "";
+    // On a drive that ignores letter case these are our programs too.
+    QTest::newRow("Halvern after an update download") << "Halvern" << "new_version.ini";
+    QTest::newRow("HALVERN_ORG after an update download") << "HALVERN_ORG" << "new_version.ini";
+    QTest::newRow("Nimbrel after a successor download") << "Nimbrel" << "next_version.ini";
+    QTest::newRow("Zorvik_Verup named by version.ini") << "Zorvik_Verup" << "";
 }
 
 void TestHalvernProgram::ownProgramIsNoInstaller()
@@ -267,8 +272,14 @@ void TestHalvernProgram::ownProgramIsNoInstaller()
     m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
     for (const QString &name : {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe")})
         m_inst->installFake(m_inst->appDir() + name);
-    const QString ownNames[] = {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
-                                QStringLiteral("halvern_org.exe")};
+    QStringList ownNames{QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
+                         QStringLiteral("halvern_org.exe")};
+    // What a drive that ignores letter case shows under the name: one of our programs.
+    const QString asNamed = installerExe + QStringLiteral(".exe");
+    if (!ownNames.contains(asNamed)) {
+        m_inst->installFake(m_inst->appDir() + asNamed);
+        ownNames << asNamed;
+    }
     QMap<QString, QByteArray> before;
     for (const QString &name : ownNames)
         before.insert(name, testsupport::readFile(m_inst->appDir() + name));
