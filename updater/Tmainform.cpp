@@ -341,8 +341,14 @@ bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
     form.SetDownloadSaveFile(appDir + installerName);
     form.SetVisible(true);
     // A name from the server that the safe-name rule refuses is never written:
-    // a failed download.
+    // a failed download, logged with its reason as a failed request is.
     const bool nameSafe = IsSafeFileName(installerName);
+    if (!nameSafe) {
+        const QString why = platform::isBareFileName(installerName) ? QStringLiteral("is one of this system's own programs")
+                                                                    : QStringLiteral("is not a plain file name");
+        CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + manager->getInstallerUrl()
+                                         + QStringLiteral(" is refused: the installer name \"%1\" %2").arg(installerName, why));
+    }
     const bool downloaded = nameSafe && form.Download(manager->getInstallerUrl());
     if (downloaded) {
         Application::instance()->messageBox(

@@ -584,6 +584,17 @@ void TestNimbrelProgram::ownProgramAsInstallerName_data()
         << "halvern" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
     QTest::newRow("nimbrel, successor accepted: a failed download, the run goes on")
         << "nimbrel" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    // On a drive that ignores letter case these are our programs too.
+    QTest::newRow("NIMBREL, nothing newer: not deleted")
+        << "NIMBREL" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("Halvern, update accepted: a failed download, nothing written or run under the name")
+        << "Halvern" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("Halvern_Org, update accepted: a failed download")
+        << "Halvern_Org" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("Zorvik_Verup, successor accepted: a failed download, the run goes on")
+        << "Zorvik_Verup" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("a name with a folder, update accepted: a failed download")
+        << "../Setup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
 }
 
 void TestNimbrelProgram::ownProgramAsInstallerName()
@@ -609,9 +620,15 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
     // What the server would hand over under that name.
     m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
     m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
-    const QString ownNames[] = {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    QStringList ownNames{QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    // What a drive that ignores letter case shows under the name: one of our programs.
+    const QString asNamed = installerExe + QStringLiteral(".exe");
+    if (!ownNames.contains(asNamed) && asNamed != QLatin1String("halvern_org.exe") && !asNamed.contains(u'/')) {
+        m_inst->writeApp(asNamed, "one of our programs, as a drive that ignores letter case names it");
+        ownNames << asNamed;
+    }
     QMap<QString, QByteArray> before;
-    for (const QString &name : ownNames)
+    for (const QString &name : std::as_const(ownNames))
         before.insert(name, testsupport::readFile(m_inst->appDir() + name));
 
     QCOMPARE(runChecker(QStringLiteral("6")), 0);
@@ -620,9 +637,26 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
     QTEST(requests(), "requests");
     // The one hand-over is the ordinary one, and the launcher starts the updater.
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
-    for (const QString &name : ownNames)
+    for (const QString &name : std::as_const(ownNames))
         QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
     QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), before.value(QStringLiteral("halvern.exe")));
+
+    // A refused download says in the log what was refused and why; the
+    // left-over installer's name is only not deleted.
+    const QStringList log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (road == QLatin1String("nothing newer")) {
+        QCOMPARE(log, QStringList());
+    } else {
+        const QString url = rootUrl() + (successor ? QStringLiteral("inst/%1(2.0).exe") : QStringLiteral("p/%1_9_1.exe")).arg(installerExe);
+        const QString why = installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
+                                                        : QStringLiteral("is one of this system's own programs");
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ")).match(log.first()).hasMatch(),
+                 qPrintable(log.first()));
+        QCOMPARE(log.first().mid(22), QStringLiteral("TDownloadForm::Download() -> %1 is refused: the installer name \"%2.exe\" %3")
+                                          .arg(url, installerExe, why));
+    }
 }
 
 void TestNimbrelProgram::successorCopyFailureHandsOverOnce_data()
