@@ -124,6 +124,46 @@ private:
     bool m_renamed = false;
 };
 
+// Whether both files hold the same `size` bytes. Read in small pieces: the
+// update checker's start-up reads the launcher and its copy this way, and its
+// memory must not grow by their size.
+bool sameContents(const QByteArray &first, const QByteArray &second, off_t size)
+{
+    const int a = ::open(first.constData(), O_RDONLY | O_CLOEXEC);
+    if (a < 0)
+        return false;
+    const int b = ::open(second.constData(), O_RDONLY | O_CLOEXEC);
+    if (b < 0) {
+        ::close(a);
+        return false;
+    }
+    ::posix_fadvise(a, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(b, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr size_t Piece = 64 * 1024;
+    const std::unique_ptr<char[]> x(new char[Piece]);
+    const std::unique_ptr<char[]> y(new char[Piece]);
+    const auto readAll = [](int fd, char *into, size_t want, off_t at) {
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd, into + got, want - got, at + off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    };
+    bool same = true;
+    for (off_t at = 0; same && at < size; at += off_t(Piece)) {
+        const size_t want = size_t(std::min<off_t>(off_t(Piece), size - at));
+        same = readAll(a, x.get(), want, at) && readAll(b, y.get(), want, at) && std::memcmp(x.get(), y.get(), want) == 0;
+    }
+    ::close(a);
+    ::close(b);
+    return same;
+}
+
 } // namespace
 
 bool fileExists(const QString &path)
@@ -219,10 +259,14 @@ bool isSameCopy(const QString &source, const QString &copy)
     };
     // The copy carries its source's modification time, and its own change
     // time (which nobody can set) tells it was made after the source last
-    // changed in any way: no need to read both.
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
-        && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
-        && later(b.st_ctim, a.st_ctim);
+    // changed in any way.
+    if (!(S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
+          && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
+          && later(b.st_ctim, a.st_ctim)))
+        return false;
+    // Times alone are no proof: a copy made without a sync can lose its data
+    // in a crash and keep them (zero-filled at the right size).
+    return sameContents(QFile::encodeName(source), QFile::encodeName(copy), a.st_size);
 }
 
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error)

@@ -27,7 +27,8 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 // True when `copy` is a copy that copyFileReplacing made of `source` as it is
 // now: a regular file of ours (not a link, not the source under another name)
 // with the source's size, permission bits and modification time, changed last
-// after the source was.
+// after the source was, and holding the source's bytes (a copy left to the
+// kernel to write back may have lost its data in a crash and kept the rest).
 bool isSameCopy(const QString &source, const QString &copy);
 // Replaces the file's contents by `bytes`; a missing file is created. A
 // failure at any step (no space, no rights) leaves the earlier file whole:

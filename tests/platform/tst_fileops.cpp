@@ -311,6 +311,9 @@ void TestFileOps::sameCopy_data()
     QTest::newRow("source rewritten since, same size and time") << QStringLiteral("source rewritten") << false;
     QTest::newRow("copy rewritten since, same size") << QStringLiteral("copy rewritten") << false;
     QTest::newRow("copy no longer a program") << QStringLiteral("mode 0644") << false;
+    // What a crash can leave of a copy that was not yet written back.
+    QTest::newRow("copy zero-filled since, size, mode and times kept") << QStringLiteral("zero-filled") << false;
+    QTest::newRow("copy's last byte lost since, times kept") << QStringLiteral("last byte changed") << false;
     QTest::newRow("the same bytes written apart") << QStringLiteral("written") << false;
     QTest::newRow("a link to the source") << QStringLiteral("symlink") << false;
     QTest::newRow("the source under another name") << QStringLiteral("hard link") << false;
@@ -359,6 +362,12 @@ void TestFileOps::sameCopy()
             writeFile(copy, other);
         } else if (copyKind == QLatin1String("mode 0644")) {
             QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0644) == 0);
+        } else if (copyKind == QLatin1String("zero-filled") || copyKind == QLatin1String("last byte changed")) {
+            const struct stat before = statOf(copy);
+            writeFile(copy, copyKind == QLatin1String("zero-filled") ? QByteArray(program.size(), '\0') : other);
+            QVERIFY(setTime(copy, before));
+            QCOMPARE(statOf(copy).st_size, before.st_size);
+            QCOMPARE(statOf(copy).st_mode, before.st_mode);
         }
     }
     QCOMPARE(platform::isSameCopy(source, copy), same);

@@ -15,8 +15,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -109,6 +112,8 @@ private Q_SLOTS:
     void road_data();
     void road();
     void copyFailureAfterNothingNewer();
+    void runCopyThatCannotRun_data();
+    void runCopyThatCannotRun();
     void nextOffSkipsTheSuccessorCheckOnce();
     void successorAccepted();
     void ownProgramAsInstallerName_data();
@@ -496,6 +501,70 @@ void TestNimbrelProgram::copyFailureAfterNothingNewer()
     QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
     // Only the launcher removes the flag file on this road.
     QCOMPARE(filesLeft(), QStringList{QStringLiteral("FLAG_VERSION_FILE")});
+}
+
+void TestNimbrelProgram::runCopyThatCannotRun_data()
+{
+    QTest::addColumn<QString>("mode");     // product, tool
+    QTest::addColumn<QString>("fault");    // "copy zero-filled", "launcher without exec bit"
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("started");
+
+    const QString runCopy = QStringLiteral("halvern_org.exe");
+    const QString updater = QStringLiteral("zorvik_verup.exe");
+    // A kept copy that a crash emptied is made again, and the hand-over runs.
+    QTest::newRow("run copy zero-filled with the launcher's size, mode and times: copied again")
+        << "product" << "copy zero-filled" << QStringList{} << QStringList{runCopy, updater};
+    QTest::newRow("data tool, run copy zero-filled: copied again")
+        << "tool" << "copy zero-filled" << QStringList{} << QStringList{runCopy, ToolExe};
+    // A copy that cannot be started is a failed hand-over: its box, and the
+    // next program started by the update checker.
+    QTest::newRow("launcher without its exec bit: the copy-failure box, the updater starts")
+        << "product" << "launcher without exec bit" << QStringList{OwnCaption} << QStringList{updater};
+    QTest::newRow("data tool, launcher without its exec bit: the copy-failure box, the tool starts")
+        << "tool" << "launcher without exec bit" << QStringList{OwnCaption} << QStringList{ToolExe};
+}
+
+void TestNimbrelProgram::runCopyThatCannotRun()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, fault);
+
+    const bool tool = mode == QLatin1String("tool");
+    if (tool)
+        installTool(QStringLiteral("1.0"));
+    else
+        installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(mode, tool ? QStringLiteral("1.0") : QStringLiteral("9.0"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    const QString launcher = m_inst->appDir() + QStringLiteral("halvern.exe");
+    const QString copy = m_inst->appDir() + QStringLiteral("halvern_org.exe");
+    const QByteArray launcherBytes = testsupport::readFile(launcher);
+    if (fault == QLatin1String("copy zero-filled")) {
+        // The copy of an earlier hand-over whose data a crash lost: its size,
+        // mode and times are the launcher's, it was changed after the launcher.
+        QThread::msleep(30);
+        m_inst->writeApp(QStringLiteral("halvern_org.exe"), QByteArray(launcherBytes.size(), '\0'));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(launcher)));
+        struct stat like {};
+        QCOMPARE(::stat(QFile::encodeName(launcher).constData(), &like), 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, like.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    } else {
+        QVERIFY(QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther));
+    }
+
+    QCOMPARE(runChecker(), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    if (fault != QLatin1String("copy zero-filled")) {
+        QCOMPARE(recordFields(recordLines(boxFile()).first()).at(1),
+                 QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+    }
+    QTEST(starts(), "started");
+    QCOMPARE(testsupport::readFile(copy), launcherBytes);
 }
 
 void TestNimbrelProgram::nextOffSkipsTheSuccessorCheckOnce()
