@@ -145,19 +145,19 @@ QString FindFileContaining(const QString &folder, const QString &part)
     struct Closer {
         void operator()(DIR *d) const { closedir(d); }
     };
-    std::unique_ptr<DIR, Closer> listing(::opendir(QFile::encodeName(dir).constData()));
+    std::unique_ptr<DIR, Closer> listing(::opendir(platform::encodePath(dir).constData()));
     if (!listing)
         return QString();
     while (dirent *entry = ::readdir(listing.get())) {
         bool isDir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st {};
-            const QByteArray full = QFile::encodeName(dir) + entry->d_name;
+            const QByteArray full = platform::encodePath(dir) + entry->d_name;
             isDir = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         if (isDir)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = platform::decodePath(entry->d_name);
         if (name.contains(part))
             return name;
     }

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void truncatedInstallerIsReported_data();
     void truncatedInstallerIsReported();
     void blanksInServerFolderAndInstallerName();
+    void folderNameThatIsNoUtf8();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
     void noticeLinkOnADisplay();
@@ -1000,6 +1001,40 @@ void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Set up.exe"),
                                     QStringLiteral("Pellion2.exe")}));
     QVERIFY(!m_inst->appHas(QStringLiteral("nimbrel_errorlog.txt")));
+}
+
+void TestNimbrelProgram::folderNameThatIsNoUtf8()
+{
+    // The installation folder's name in CP932 ("製品"), as unzipping an
+    // archive made on Windows leaves it: no UTF-8, so no Qt path names it.
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("p/Setup_9_1\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+    const QByteArray folderName("\x90\xbb\x95\x69");
+    const QByteArray appDir = m_inst->moveInstallDirTo(folderName);
+    QVERIFY(!appDir.isEmpty());
+
+    QProcess process;
+    process.setProcessEnvironment(checkerEnvironment(QStringLiteral("6"), QString()));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    testsupport::startInFolder(process, appDir, QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(process.exitCode(), 0);
+
+    // The whole update road, in that folder.
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, DownloadedCaption}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p/Setup_9_1.exe")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Setup.exe"),
+                                    QStringLiteral("Pellion2.exe")}));
+    // Each started by its path's own bytes.
+    const QList<QByteArray> started = testsupport::readFile(startFile()).split('\n');
+    QCOMPARE(started.at(0).left(started.at(0).indexOf('\t')), appDir + "halvern_org.exe");
+    QCOMPARE(started.at(2), appDir.chopped(4) + "bin/Pellion2.exe");
+    QCOMPARE(filesLeft(), QStringList{QStringLiteral("halvern_org.exe")});
 }
 
 void TestNimbrelProgram::exceptionEndsTheProgram()
