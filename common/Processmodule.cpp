@@ -145,19 +145,19 @@ QString FindFileContaining(const QString &folder, const QString &part)
     struct Closer {
         void operator()(DIR *d) const { closedir(d); }
     };
-    std::unique_ptr<DIR, Closer> listing(::opendir(QFile::encodeName(dir).constData()));
+    std::unique_ptr<DIR, Closer> listing(::opendir(platform::encodePath(dir).constData()));
     if (!listing)
         return QString();
     while (dirent *entry = ::readdir(listing.get())) {
         bool isDir = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat st {};
-            const QByteArray full = QFile::encodeName(dir) + entry->d_name;
+            const QByteArray full = platform::encodePath(dir) + entry->d_name;
             isDir = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         if (isDir)
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = platform::decodePath(entry->d_name);
         if (name.contains(part))
             return name;
     }
@@ -167,8 +167,17 @@ QString FindFileContaining(const QString &folder, const QString &part)
 bool IsSafeFileName(const QString &name)
 {
     namespace SFN = SharedFileNames;
-    const bool ownProgram = name == SFN::UpdaterExe || name == SFN::LauncherExe || name == SFN::LauncherRunCopyExe
-        || name == SFN::DataKitUpdaterExe;
+    // appDir may lie on a file system that ignores letter case (FAT, exFAT, a
+    // share, a case-folded folder): there "Halvern.exe" is the launcher. Such
+    // a file system also folds composed forms (the Kelvin sign is a "K"), and
+    // FAT drops trailing dots. What would name one of our programs on any of
+    // them is refused everywhere.
+    QString folded = name.normalized(QString::NormalizationForm_D);
+    while (folded.endsWith(u'.'))
+        folded.chop(1);
+    const auto isOwn = [&folded](const QString &own) { return folded.compare(own, Qt::CaseInsensitive) == 0; };
+    const bool ownProgram =
+        isOwn(SFN::UpdaterExe) || isOwn(SFN::LauncherExe) || isOwn(SFN::LauncherRunCopyExe) || isOwn(SFN::DataKitUpdaterExe);
     return platform::isBareFileName(name) && !ownProgram;
 }
 

@@ -68,8 +68,9 @@ QString FindFileContaining(const QString &folder, const QString &part);
 // and that becomes a file name in one of our folders: a bare name (no folder
 // part, not "." or "..") that is none of the system's own programs in appDir
 // (nimbrel.exe, halvern.exe, halvern_org.exe, zorvik_verup.exe), which nothing
-// from outside may delete, replace or run. Names compare as this file system
-// compares them: exactly.
+// from outside may delete, replace or run. Names compare as the most lenient
+// file system appDir may lie on does: without letter case, composed forms
+// decomposed, trailing dots dropped.
 bool IsSafeFileName(const QString &name);
 
 // Where a successor tool is installed: toolsRootDir + toolCode + "/" + exeName,

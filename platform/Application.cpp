@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "Exception.h"
+#include "FileOps.h"
 #include "MessageBox.h"
+#include "Processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,15 +49,16 @@ QString logicalCurrentDir()
     struct stat here {};
     if (pwd.startsWith('/') && ::stat(pwd.constData(), &named) == 0 && ::stat(".", &here) == 0
         && named.st_dev == here.st_dev && named.st_ino == here.st_ino)
-        return QFile::decodeName(pwd);
-    return QDir::currentPath();
+        return decodePath(pwd);
+    return currentDirectory();
 }
 
 // argv[0] made absolute without resolving links; empty for a bare name (a
 // program found through PATH).
 QString startedPath(const char *argv0)
 {
-    const QString path = argv0 ? QFile::decodeName(argv0) : QString();
+    // The path's bytes kept: a folder name that is no UTF-8 still names its folder.
+    const QString path = argv0 ? decodePath(argv0) : QString();
     if (!path.contains(u'/'))
         return QString();
     return QDir::cleanPath(path.startsWith(u'/') ? path : logicalCurrentDir() + u'/' + path);
@@ -84,7 +87,7 @@ void Application::prepare(int &argc, char **argv)
     line.program = startedPath(argc > 0 ? argv[0] : nullptr);
     line.arguments.clear();
     for (int i = 1; i < argc; ++i)
-        line.arguments << QString::fromLocal8Bit(argv[i]);
+        line.arguments << decodePath(argv[i]);
     // Qt would act on its own options (an unknown -platform aborts the
     // program, -reverse mirrors its boxes); for both programs they are plain
     // arguments, kept above, so Qt sees the program name alone.
@@ -109,8 +112,10 @@ Application::Application(QObject *parent)
     const StartedCommandLine &line = startedCommandLine();
     if (line.captured) {
         // The started path, unless it does not name the file that runs.
-        const QString running = QCoreApplication::applicationFilePath();
-        const bool sameFile = !line.program.isEmpty() && QFileInfo(line.program).canonicalFilePath() == running;
+        QString running = ownExecutablePath();
+        if (running.isEmpty())
+            running = QCoreApplication::applicationFilePath();
+        const bool sameFile = isSameFile(line.program, running);
         m_exeName = sameFile ? line.program : running;
         m_params = line.arguments;
         return;

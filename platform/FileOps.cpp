@@ -1,7 +1,6 @@
 #include "FileOps.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -192,29 +191,141 @@ private:
     bool m_renamed = false;
 };
 
+// Whether both files hold the same `size` bytes. Read in small pieces: the
+// update checker's start-up reads the launcher and its copy this way, and its
+// memory must not grow by their size.
+bool sameContents(const QByteArray &first, const QByteArray &second, off_t size)
+{
+    const int a = ::open(first.constData(), O_RDONLY | O_CLOEXEC);
+    if (a < 0)
+        return false;
+    const int b = ::open(second.constData(), O_RDONLY | O_CLOEXEC);
+    if (b < 0) {
+        ::close(a);
+        return false;
+    }
+    ::posix_fadvise(a, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(b, 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr size_t Piece = 64 * 1024;
+    const std::unique_ptr<char[]> x(new char[Piece]);
+    const std::unique_ptr<char[]> y(new char[Piece]);
+    const auto readAll = [](int fd, char *into, size_t want, off_t at) {
+        size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(fd, into + got, want - got, at + off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    };
+    bool same = true;
+    for (off_t at = 0; same && at < size; at += off_t(Piece)) {
+        const size_t want = size_t(std::min<off_t>(off_t(Piece), size - at));
+        same = readAll(a, x.get(), want, at) && readAll(b, y.get(), want, at) && std::memcmp(x.get(), y.get(), want) == 0;
+    }
+    ::close(a);
+    ::close(b);
+    return same;
+}
+
 } // namespace
+
+QByteArray encodePath(const QString &path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size() * 3);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        char32_t c = path.at(i).unicode();
+        if (c >= 0xDC80 && c <= 0xDCFF) {
+            bytes += char(c - 0xDC00); // a byte kept by decodePath
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < path.size() && path.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), path.at(++i).unicode());
+        else if (QChar::isSurrogate(c))
+            c = 0xFFFD;
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+QString decodePath(const QByteArray &bytes)
+{
+    QString path;
+    path.reserve(bytes.size());
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char lead = b[i];
+        if (lead < 0x80) {
+            path += QChar(lead);
+            ++i;
+            continue;
+        }
+        // A well-formed sequence only: no overlong form, no surrogate, nothing above U+10FFFF.
+        const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length > 0 && i + length <= n;
+        for (int k = 1; valid && k < length; ++k) {
+            valid = (b[i + k] & 0xC0) == 0x80;
+            c = (c << 6) | (b[i + k] & 0x3F);
+        }
+        valid = valid && !(length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) && !(length == 4 && (c < 0x10000 || c > 0x10FFFF));
+        if (!valid) {
+            path += QChar(char16_t(0xDC00 + lead));
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            path += QChar(QChar::highSurrogate(c));
+            path += QChar(QChar::lowSurrogate(c));
+        } else {
+            path += QChar(char16_t(c));
+        }
+        i += length;
+    }
+    return path;
+}
 
 bool fileExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    struct stat st {};
+    return !path.isEmpty() && ::stat(encodePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool directoryExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    struct stat st {};
+    return !path.isEmpty() && ::stat(encodePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool deleteFile(const QString &path)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty() || directoryExists(path))
         return false;
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+    return ::unlink(encodePath(path).constData()) == 0;
 }
 
 bool createEmptyFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(encodePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -228,13 +339,17 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             *error = reason;
         return false;
     };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    struct stat sourceInfo {};
-    if (::fstat(in.handle(), &sourceInfo) != 0)
+    const int inFd = ::open(encodePath(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (inFd < 0)
         return fail(systemReason(errno));
-    SiblingFile out(QFile::encodeName(target));
+    const std::unique_ptr<int, void (*)(int *)> closeIn(new int(inFd), [](int *fd) {
+        ::close(*fd);
+        delete fd;
+    });
+    struct stat sourceInfo {};
+    if (::fstat(inFd, &sourceInfo) != 0)
+        return fail(systemReason(errno));
+    SiblingFile out(encodePath(target));
     if (!out.open())
         return fail(systemReason(errno));
     // The kernel copies from file to file: no buffer of ours to fill and empty
@@ -243,7 +358,7 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
     off_t offset = 0;
     bool copied = false;
     for (bool first = true;; first = false) {
-        const ssize_t n = ::copy_file_range(in.handle(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        const ssize_t n = ::copy_file_range(inFd, nullptr, out.fd(), nullptr, 1 << 30, 0);
         if (n > 0) {
             offset += n;
             continue;
@@ -259,13 +374,20 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             return fail(systemReason(errno));
         break;
     }
-    while (!copied && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && !in.atEnd())
-            return fail(in.errorString());
-        if (!writeAllAt(out.fd(), chunk.constData(), chunk.size(), offset))
-            return fail(systemReason(errno));
-        offset += chunk.size();
+    if (!copied) {
+        const std::unique_ptr<char[]> chunk(new char[1 << 20]);
+        for (;;) {
+            const ssize_t n = ::read(inFd, chunk.get(), 1 << 20);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return fail(systemReason(errno));
+            if (n == 0)
+                break;
+            if (!writeAllAt(out.fd(), chunk.get(), n, offset))
+                return fail(systemReason(errno));
+            offset += n;
+        }
     }
     // The source's modification time, as a copy keeps it on the platform the
     // programs come from; isSameCopy goes by it.
@@ -279,7 +401,7 @@ bool isSameCopy(const QString &source, const QString &copy)
 {
     struct stat a {};
     struct stat b {};
-    if (::stat(QFile::encodeName(source).constData(), &a) != 0 || ::lstat(QFile::encodeName(copy).constData(), &b) != 0)
+    if (::stat(encodePath(source).constData(), &a) != 0 || ::lstat(encodePath(copy).constData(), &b) != 0)
         return false;
     const auto same = [](const timespec &x, const timespec &y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
     const auto later = [](const timespec &x, const timespec &y) {
@@ -287,10 +409,14 @@ bool isSameCopy(const QString &source, const QString &copy)
     };
     // The copy carries its source's modification time, and its own change
     // time (which nobody can set) tells it was made after the source last
-    // changed in any way: no need to read both.
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
-        && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
-        && later(b.st_ctim, a.st_ctim);
+    // changed in any way.
+    if (!(S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_size == b.st_size && (a.st_mode & 07777) == (b.st_mode & 07777)
+          && b.st_uid == ::geteuid() && !(a.st_dev == b.st_dev && a.st_ino == b.st_ino) && same(a.st_mtim, b.st_mtim)
+          && later(b.st_ctim, a.st_ctim)))
+        return false;
+    // Times alone are no proof: a copy made without a sync can lose its data
+    // in a crash and keep them (zero-filled at the right size).
+    return sameContents(encodePath(source), encodePath(copy), a.st_size);
 }
 
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error)
@@ -305,7 +431,7 @@ bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *e
 
     // Through a symbolic link the file it names is written, also one not
     // made yet; the link stays.
-    QByteArray target = QFile::encodeName(path);
+    QByteArray target = encodePath(path);
     if (!followLinks(target))
         return fail(CannotCreate, errno);
     struct stat old {};
@@ -362,7 +488,17 @@ bool forceDirectories(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    return QDir().mkpath(path);
+    const QByteArray full = encodePath(expandFileName(path));
+    // Each missing folder of the chain, from the top down.
+    for (qsizetype slash = full.indexOf('/', 1);; slash = full.indexOf('/', slash + 1)) {
+        const QByteArray folder = slash < 0 ? full : full.left(slash);
+        if (::mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
+    }
+    struct stat st {};
+    return ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString includeTrailingPathDelimiter(const QString &path)
@@ -406,7 +542,26 @@ QString changeFileExt(const QString &path, const QString &ext)
 
 QString expandFileName(const QString &path)
 {
-    return QDir::cleanPath(QDir(path).absolutePath());
+    if (path.startsWith(PathDelim))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(currentDirectory() + PathDelim + path);
+}
+
+QString currentDirectory()
+{
+    // Qt would name a folder that holds bytes that are no UTF-8 lossily.
+    char *here = ::getcwd(nullptr, 0);
+    const QString folder = here ? decodePath(QByteArray(here)) : QDir::currentPath();
+    ::free(here);
+    return folder;
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    struct stat x {};
+    struct stat y {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(encodePath(a).constData(), &x) == 0 && ::stat(encodePath(b).constData(), &y) == 0
+        && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 bool isBareFileName(const QString &name)

@@ -8,6 +8,16 @@ namespace platform {
 
 inline constexpr QChar PathDelim = u'/';
 
+// A path as the file system holds it and back. Names are bytes there: UTF-8
+// as a rule, but a folder unpacked from another system's archive may hold
+// bytes that are no UTF-8 (CP932 "90 BB 95 69"). Each such byte is kept in
+// the string as U+DC80..U+DCFF and written back as the same byte, so every
+// path read from the system names the same file again; valid UTF-8 reads as
+// it always does. Every path this layer hands to the system goes through
+// encodePath.
+QByteArray encodePath(const QString &path);
+QString decodePath(const QByteArray &bytes);
+
 bool fileExists(const QString &path);      // an existing file, not a folder
 bool directoryExists(const QString &path);
 bool deleteFile(const QString &path);      // false when it could not be deleted
@@ -27,7 +37,8 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
 // True when `copy` is a copy that copyFileReplacing made of `source` as it is
 // now: a regular file of ours (not a link, not the source under another name)
 // with the source's size, permission bits and modification time, changed last
-// after the source was.
+// after the source was, and holding the source's bytes (a copy left to the
+// kernel to write back may have lost its data in a crash and kept the rest).
 bool isSameCopy(const QString &source, const QString &copy);
 // Replaces the file's contents by `bytes`; a missing file is created. A
 // failure at any step (no space, no rights) leaves the earlier file whole:
@@ -53,6 +64,10 @@ QString extractFileName(const QString &path);
 QString changeFileExt(const QString &path, const QString &ext);
 // Absolute and normalised ("a/b/.." becomes "a"); a trailing separator is dropped.
 QString expandFileName(const QString &path);
+// The process's current folder as the kernel resolves it.
+QString currentDirectory();
+// Whether both paths name one file (links followed).
+bool isSameFile(const QString &a, const QString &b);
 
 // A plain file name: not empty, no separator (of either platform), not "." or "..".
 bool isBareFileName(const QString &name);

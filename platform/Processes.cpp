@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include "FileOps.h"
 #include "StringOps.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ QString exeNameOf(const char *pidText)
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     if (n <= 0)
         return QString();
-    QString path = QFile::decodeName(QByteArray(target, int(n)));
+    QString path = decodePath(QByteArray(target, int(n)));
     // A running program whose file was replaced or removed still counts under its name.
     static const QString deleted = QStringLiteral(" (deleted)");
     if (path.endsWith(deleted))
@@ -100,7 +101,7 @@ QString processNameOf(const char *pidText)
     // argv[0] is the program as started; a script comes after its interpreter
     // and at most one option of the "#!" line.
     for (qsizetype i = exe.isEmpty() ? 0 : 1; i < std::min<qsizetype>(argv.size(), 3); ++i) {
-        const QString started = baseName(QFile::decodeName(argv.at(i)));
+        const QString started = baseName(decodePath(argv.at(i)));
         if (!started.isEmpty() && started.left(CommandNameLength) == command)
             return started;
     }
@@ -114,9 +115,9 @@ struct ArgVector {
 
     ArgVector(const QString &program, const QStringList &arguments)
     {
-        storage.push_back(QFile::encodeName(program).toStdString());
+        storage.push_back(encodePath(program).toStdString());
         for (const QString &a : arguments)
-            storage.push_back(a.toLocal8Bit().toStdString());
+            storage.push_back(encodePath(a).toStdString());
         for (std::string &s : storage)
             argv.push_back(s.data());
         argv.push_back(nullptr);
@@ -125,18 +126,15 @@ struct ArgVector {
 
 bool prepareProgram(const QString &program, const StartOptions &options, QString *error)
 {
-    const QFileInfo info(program);
-    if (!info.exists() || info.isDir()) {
+    const QByteArray path = encodePath(program);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || S_ISDIR(st.st_mode)) {
         if (error)
             *error = QStringLiteral("%1: no such file").arg(program);
         return false;
     }
-    if (options.makeExecutable && !info.isExecutable()) {
-        struct stat st {};
-        const QByteArray path = QFile::encodeName(program);
-        if (::stat(path.constData(), &st) == 0)
-            ::chmod(path.constData(), st.st_mode | S_IXUSR);
-    }
+    if (options.makeExecutable && ::access(path.constData(), X_OK) != 0)
+        ::chmod(path.constData(), st.st_mode | S_IXUSR);
     return true;
 }
 
@@ -175,7 +173,8 @@ void recordStart(const QString &program, const QStringList &arguments)
     QString line = escapeRecordField(program);
     for (const QString &argument : arguments)
         line += u'\t' + escapeRecordField(argument);
-    const QByteArray bytes = (line + u'\n').toUtf8();
+    // The program's path as the system holds it, byte for byte.
+    const QByteArray bytes = encodePath(line + u'\n');
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -184,6 +183,13 @@ void recordStart(const QString &program, const QStringList &arguments)
 }
 
 } // namespace
+
+QString ownExecutablePath()
+{
+    char target[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", target, sizeof target - 1);
+    return n > 0 ? decodePath(QByteArray(target, int(n))) : QString();
+}
 
 QList<ProcessEntry> processSnapshot()
 {

@@ -17,6 +17,10 @@ struct ProcessEntry {
     QString exeName;
 };
 
+// The full path of this process's own executable, links resolved, its bytes
+// kept (see encodePath); empty when it cannot be read.
+QString ownExecutablePath();
+
 // The processes that run now, in the order /proc lists them. Kernel threads
 // and zombies, which run no started program, are not listed.
 QList<ProcessEntry> processSnapshot();

@@ -1,15 +1,19 @@
 #include "TextFile.h"
 
 #include "Exception.h"
+#include "FileOps.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <unicode/ucnv.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 
@@ -147,15 +151,20 @@ QStringList splitLines(const QString &text)
 
 DecodedText readTextFile(const QString &path, bool *exists)
 {
-    const QFileInfo info(path);
-    const bool present = info.exists() && !info.isDir();
+    const bool present = fileExists(path);
     if (exists)
         *exists = present;
     if (!present)
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    // Opened by the path's own bytes (see encodePath), then read through Qt.
+    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    }
     return decodeText(file.readAll());
 }
 

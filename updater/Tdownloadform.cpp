@@ -15,7 +15,11 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Nimbrel {
 
@@ -128,9 +132,15 @@ void TDownloadForm::SetTimeouts(int connectMs, int readMs)
 
 void TDownloadForm::download_file(const QString &url)
 {
-    QFile file(DownloadSaveFile); // closed on every way out of here
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, file.errorString()));
+    QFile file; // closed on every way out of here
+    // Opened by the path's own bytes: appDir may hold a folder name that is no UTF-8.
+    const int fd = ::open(platform::encodePath(DownloadSaveFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
+        throw platform::Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(DownloadSaveFile, reason));
+    }
     IdHTTPDownload.setConnectTimeout(connectTimeoutMs);
     IdHTTPDownload.setReadTimeout(readTimeoutMs);
     announcedSize = 0;

@@ -341,8 +341,14 @@ bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
     form.SetDownloadSaveFile(appDir + installerName);
     form.SetVisible(true);
     // A name from the server that the safe-name rule refuses is never written:
-    // a failed download.
+    // a failed download, logged with its reason as a failed request is.
     const bool nameSafe = IsSafeFileName(installerName);
+    if (!nameSafe) {
+        const QString why = platform::isBareFileName(installerName) ? QStringLiteral("is one of this system's own programs")
+                                                                    : QStringLiteral("is not a plain file name");
+        CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + manager->getInstallerUrl()
+                                         + QStringLiteral(" is refused: the installer name \"%1\" %2").arg(installerName, why));
+    }
     const bool downloaded = nameSafe && form.Download(manager->getInstallerUrl());
     if (downloaded) {
         Application::instance()->messageBox(
@@ -375,19 +381,23 @@ void TMainForm::HandOver(const CVersionIniManager *manager, const QString &name)
     const QString runCopy = appDir + SFN::LauncherRunCopyExe;
     const QString launcher = appDir + SFN::LauncherExe;
     // At most product starts the copy of the last hand-over is still the
-    // launcher's: replacing it would write and free 5 MB again.
+    // launcher's, byte for byte: replacing it would write and free 5 MB again.
     // A new copy is made afresh by every hand-over and started at once: whole
-    // by the rename, it need not wait for the disk (tens of milliseconds).
+    // by the rename, it need not wait for the disk (tens of milliseconds); one
+    // that a crash emptied is no longer the launcher's and is made again.
     if (platform::isSameCopy(launcher, runCopy)
         || platform::copyFileReplacing(launcher, runCopy, nullptr, platform::Flush::Later)) {
         // The launcher run copy is started directly, with the version file's bare
         // name as its one argument; no command interpreter takes part.
         platform::StartOptions hidden;
         hidden.show = platform::ShowMode::Hidden;
-        platform::startProgram(runCopy, name.isEmpty() ? QStringList() : QStringList{name}, hidden);
-        app->terminate();
-        app->processMessages();
-        return;
+        if (platform::startProgram(runCopy, name.isEmpty() ? QStringList() : QStringList{name}, hidden) != 0) {
+            app->terminate();
+            app->processMessages();
+            return;
+        }
+        // A copy that cannot be started (a launcher without its exec bit) is
+        // a failed hand-over: told, and the next program started here.
     }
 
     app->messageBox(QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),

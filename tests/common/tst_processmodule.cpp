@@ -280,8 +280,15 @@ void TestProcessmodule::safeFileName_data()
     QTest::newRow("the launcher") << "halvern.exe" << false;
     QTest::newRow("the launcher run copy") << "halvern_org.exe" << false;
     QTest::newRow("the data-update-kit updater") << "zorvik_verup.exe" << false;
-    // This file system tells names apart by letter case: another file.
-    QTest::newRow("the launcher's name in other letter case") << "Halvern.exe" << true;
+    // appDir may lie on a file system that ignores letter case (FAT, exFAT, a
+    // share): there each of these is one of our programs.
+    QTest::newRow("the launcher's name in other letter case") << "Halvern.exe" << false;
+    QTest::newRow("the update checker in capitals") << "NIMBREL.EXE" << false;
+    QTest::newRow("the run copy in mixed case") << "Halvern_Org.exe" << false;
+    QTest::newRow("the updater with a Kelvin sign for its k") << QStringLiteral("zorvi\u212A_verup.exe") << false;
+    QTest::newRow("the launcher with a trailing dot") << "halvern.exe." << false;
+    QTest::newRow("a name that only begins like the launcher") << "Halvern2.exe" << true;
+    QTest::newRow("the launcher's name with another extension") << "HALVERN.exe.bak" << true;
     QTest::newRow("with a folder") << "../Setup.exe" << false;
     QTest::newRow("with a backslash") << "a\\Setup.exe" << false;
     QTest::newRow("..") << ".." << false;

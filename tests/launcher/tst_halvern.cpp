@@ -16,6 +16,7 @@ class TestHalvernProgram : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void runsInstallerThenUpdater_data();
     void runsInstallerThenUpdater();
     void qtOptionsCountAsArguments_data();
     void qtOptionsCountAsArguments();
@@ -29,6 +30,7 @@ private Q_SLOTS:
 private:
     struct Run {
         QString program;           // the launcher copy in appDir unless given
+        QByteArray folder;         // else: started as ./halvern_org.exe from this folder (bytes)
         bool display = true;       // false: no display variable, no platform, no recorded boxes
         QByteArray standardError;  // what the launcher wrote there
     };
@@ -75,7 +77,10 @@ int TestHalvernProgram::runLauncher(const QStringList &args, Run &run)
         // A session without any display: nothing tells Qt where to draw.
         process.setProcessEnvironment(testsupport::environmentWithoutDisplay());
     }
-    process.start(run.program.isEmpty() ? m_inst->appDir() + QStringLiteral("halvern_org.exe") : run.program, args);
+    if (!run.folder.isEmpty())
+        testsupport::startInFolder(process, run.folder, QStringLiteral("halvern_org.exe"), args);
+    else
+        process.start(run.program.isEmpty() ? m_inst->appDir() + QStringLiteral("halvern_org.exe") : run.program, args);
     const bool finished = process.waitForFinished(30000);
     run.standardError = process.readAllStandardError();
     if (run.display && !run.standardError.isEmpty())
@@ -107,11 +112,26 @@ QStringList TestHalvernProgram::boxes() const
     return QString::fromUtf8(testsupport::readFile(m_inst->root() + QStringLiteral("boxes.txt"))).split(u'\n', Qt::SkipEmptyParts);
 }
 
+void TestHalvernProgram::runsInstallerThenUpdater_data()
+{
+    QTest::addColumn<QByteArray>("installFolder"); // the name of installDir's folder, as bytes; "" as laid out
+    QTest::newRow("as laid out, blanks in the path") << QByteArray();
+    // In CP932 ("製品"), as unzipping an archive made on Windows leaves it:
+    // no UTF-8, so no Qt path names it.
+    QTest::newRow("a folder whose name is no UTF-8") << QByteArray("\x90\xbb\x95\x69");
+}
+
 void TestHalvernProgram::runsInstallerThenUpdater()
 {
+    QFETCH(QByteArray, installFolder);
     layOutProductUpdate();
+    Run run;
+    if (!installFolder.isEmpty()) {
+        run.folder = m_inst->moveInstallDirTo(installFolder);
+        QVERIFY(!run.folder.isEmpty());
+    }
 
-    QCOMPARE(runLauncher({QStringLiteral("new_version.ini")}), 0);
+    QCOMPARE(runLauncher({QStringLiteral("new_version.ini")}, run), 0);
 
     const auto started = m_inst->waitForStarts(2);
     QCOMPARE(started.size(), 2);
@@ -251,6 +271,11 @@ void TestHalvernProgram::ownProgramIsNoInstaller_data()
     QTest::newRow("nimbrel after a successor download") << "nimbrel" << "next_version.ini";
     QTest::newRow("zorvik_verup after an update download") << "zorvik_verup" << "new_version.ini";
     QTest::newRow("zorvik_verup named by version.ini") << "zorvik_verup" << "";
+    // On a drive that ignores letter case these are our programs too.
+    QTest::newRow("Halvern after an update download") << "Halvern" << "new_version.ini";
+    QTest::newRow("HALVERN_ORG after an update download") << "HALVERN_ORG" << "new_version.ini";
+    QTest::newRow("Nimbrel after a successor download") << "Nimbrel" << "next_version.ini";
+    QTest::newRow("Zorvik_Verup named by version.ini") << "Zorvik_Verup" << "";
 }
 
 void TestHalvernProgram::ownProgramIsNoInstaller()
@@ -267,8 +292,14 @@ void TestHalvernProgram::ownProgramIsNoInstaller()
     m_inst->installFake(m_inst->binDir() + QStringLiteral("Pellion2.exe"));
     for (const QString &name : {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe")})
         m_inst->installFake(m_inst->appDir() + name);
-    const QString ownNames[] = {QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
-                                QStringLiteral("halvern_org.exe")};
+    QStringList ownNames{QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
+                         QStringLiteral("halvern_org.exe")};
+    // What a drive that ignores letter case shows under the name: one of our programs.
+    const QString asNamed = installerExe + QStringLiteral(".exe");
+    if (!ownNames.contains(asNamed)) {
+        m_inst->installFake(m_inst->appDir() + asNamed);
+        ownNames << asNamed;
+    }
     QMap<QString, QByteArray> before;
     for (const QString &name : ownNames)
         before.insert(name, testsupport::readFile(m_inst->appDir() + name));

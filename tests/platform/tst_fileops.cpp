@@ -1,5 +1,6 @@
 // Replacing files: what a failed write leaves, and what a good one keeps.
 #include <platform/FileOps.h>
+#include <platform/TextFile.h>
 #include <tests/support/FullDisk.h>
 #include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestSupport.h>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void copyOnFullDisk();
     void sameCopy_data();
     void sameCopy();
+    void pathBytesKept_data();
+    void pathBytesKept();
 };
 
 void TestFileOps::writeReplacing_data()
@@ -411,6 +414,9 @@ void TestFileOps::sameCopy_data()
     QTest::newRow("source rewritten since, same size and time") << QStringLiteral("source rewritten") << false;
     QTest::newRow("copy rewritten since, same size") << QStringLiteral("copy rewritten") << false;
     QTest::newRow("copy no longer a program") << QStringLiteral("mode 0644") << false;
+    // What a crash can leave of a copy that was not yet written back.
+    QTest::newRow("copy zero-filled since, size, mode and times kept") << QStringLiteral("zero-filled") << false;
+    QTest::newRow("copy's last byte lost since, times kept") << QStringLiteral("last byte changed") << false;
     QTest::newRow("the same bytes written apart") << QStringLiteral("written") << false;
     QTest::newRow("a link to the source") << QStringLiteral("symlink") << false;
     QTest::newRow("the source under another name") << QStringLiteral("hard link") << false;
@@ -459,9 +465,58 @@ void TestFileOps::sameCopy()
             writeFile(copy, other);
         } else if (copyKind == QLatin1String("mode 0644")) {
             QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0644) == 0);
+        } else if (copyKind == QLatin1String("zero-filled") || copyKind == QLatin1String("last byte changed")) {
+            const struct stat before = statOf(copy);
+            writeFile(copy, copyKind == QLatin1String("zero-filled") ? QByteArray(program.size(), '\0') : other);
+            QVERIFY(setTime(copy, before));
+            QCOMPARE(statOf(copy).st_size, before.st_size);
+            QCOMPARE(statOf(copy).st_mode, before.st_mode);
         }
     }
     QCOMPARE(platform::isSameCopy(source, copy), same);
+}
+
+void TestFileOps::pathBytesKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("CP932 from a Windows archive") << QByteArray("\x90\xbb\x95\x69");
+    QTest::newRow("UTF-8") << QByteArray("\xe8\xa3\xbd\xe5\x93\x81");
+    QTest::newRow("a cut-off UTF-8 sequence") << QByteArray("a\xe8\xa3");
+    QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf");
+    QTest::newRow("an encoded surrogate") << QByteArray("\xed\xb2\x90");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+    QTest::newRow("a four-byte character") << QByteArray("\xf0\x9f\x93\x81");
+}
+
+// A folder name that is no UTF-8 names its folder through every operation;
+// valid UTF-8 reads as Qt reads it.
+void TestFileOps::pathBytesKept()
+{
+    QFETCH(QByteArray, name);
+    const QString decoded = platform::decodePath(name);
+    QCOMPARE(platform::encodePath(decoded), name);
+    const QString utf8 = QString::fromUtf8(name);
+    if (utf8.toUtf8() == name)
+        QCOMPARE(decoded, utf8);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/' + name;
+    const QString path = platform::decodePath(folder) + QStringLiteral("/sub/");
+    QVERIFY(platform::forceDirectories(path));
+    QVERIFY(platform::directoryExists(path));
+    QString error;
+    QVERIFY2(platform::writeFileReplacing(path + QStringLiteral("a.txt"), "one\r\n", &error), qPrintable(error));
+    QVERIFY2(platform::copyFileReplacing(path + QStringLiteral("a.txt"), path + QStringLiteral("b.txt"), &error), qPrintable(error));
+    QCOMPARE(platform::readTextLines(path + QStringLiteral("b.txt")), QStringList{QStringLiteral("one")});
+    QVERIFY(platform::fileExists(path + QStringLiteral("b.txt")));
+    QVERIFY(platform::deleteFile(path + QStringLiteral("b.txt")));
+    QVERIFY(!platform::fileExists(path + QStringLiteral("b.txt")));
+    // What the system names the folder by: the same bytes.
+    struct stat st {};
+    QCOMPARE(::stat((folder + "/sub/a.txt").constData(), &st), 0);
+    QVERIFY(::unlink((folder + "/sub/a.txt").constData()) == 0 && ::rmdir((folder + "/sub").constData()) == 0
+            && ::rmdir(folder.constData()) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestFileOps)

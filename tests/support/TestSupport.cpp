@@ -106,6 +106,31 @@ Installation::Installation()
 Installation::~Installation()
 {
     killAll();
+    // Back under its own name, which the temporary folder's removal can name.
+    if (!m_movedTo.isEmpty()) {
+        const QByteArray old = QFile::encodeName(m_installDir.chopped(1));
+        ::unlink(old.constData());
+        ::rename((QFile::encodeName(m_toolsRoot) + m_movedTo).constData(), old.constData());
+    }
+}
+
+QByteArray Installation::moveInstallDirTo(const QByteArray &name) const
+{
+    const QByteArray toolsRoot = QFile::encodeName(m_toolsRoot);
+    const QByteArray old = QFile::encodeName(m_installDir.chopped(1));
+    if (::rename(old.constData(), (toolsRoot + name).constData()) != 0 || ::symlink(name.constData(), old.constData()) != 0)
+        return QByteArray();
+    m_movedTo = name;
+    return toolsRoot + name + "/app/";
+}
+
+void startInFolder(QProcess &process, const QByteArray &folder, const QString &program, const QStringList &arguments)
+{
+    process.setChildProcessModifier([folder] {
+        if (::chdir(folder.constData()) != 0)
+            ::_exit(127);
+    });
+    process.start(QStringLiteral("./") + program, arguments);
 }
 
 void Installation::writeApp(const QString &name, const QByteArray &bytes) const

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QList>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ QProcessEnvironment environmentWithoutDisplay();
 // the programs the test started, and finding or stopping a program by name
 // cannot reach another test run's or a person's programs of that name.
 bool hasOwnProcessView();
+
+// Starts `program` of the folder `folder` (bytes, see moveInstallDirTo) as
+// "./program" from that folder: QProcess can name neither by a path.
+void startInFolder(QProcess &process, const QByteArray &folder, const QString &program, const QStringList &arguments);
 
 // Waits, processing events, until `condition` holds or `ms` have passed.
 bool waitFor(const std::function<bool()> &condition, int ms = 5000);
@@ -102,6 +107,12 @@ public:
     QList<Started> started() const;
     // Waits until `count` starts are recorded (or the time is up) and returns them.
     QList<Started> waitForStarts(int count, int ms = 5000) const;
+    // Moves installDir to a folder named by these bytes, which need not be
+    // UTF-8 (Qt cannot name such a folder), and leaves a link of the old name
+    // to it, through which the test reaches its files as before. Returns the
+    // new appDir as bytes, with a trailing '/'; empty when it failed.
+    QByteArray moveInstallDirTo(const QByteArray &name) const;
+
     // Kills every process whose executable lies under root().
     void killAll() const;
     // Waits until no process whose executable lies under root() runs (the
@@ -115,6 +126,7 @@ private:
     QString m_installDir;
     QString m_appDir;
     QString m_log;
+    mutable QByteArray m_movedTo; // installDir's folder name after moveInstallDirTo
 };
 
 } // namespace testsupport

@@ -17,8 +17,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -164,6 +167,8 @@ private Q_SLOTS:
     void road_data();
     void road();
     void copyFailureAfterNothingNewer();
+    void runCopyThatCannotRun_data();
+    void runCopyThatCannotRun();
     void nextOffSkipsTheSuccessorCheckOnce();
     void successorAccepted();
     void ownProgramAsInstallerName_data();
@@ -181,6 +186,7 @@ private Q_SLOTS:
     void errorPageBehindARefusedRedirect_data();
     void errorPageBehindARefusedRedirect();
     void blanksInServerFolderAndInstallerName();
+    void folderNameThatIsNoUtf8();
     void exceptionEndsTheProgram();
     void startsWithoutTheBrowserLibraries();
     void noticeLinkOnADisplay();
@@ -565,6 +571,70 @@ void TestNimbrelProgram::copyFailureAfterNothingNewer()
     QCOMPARE(filesLeft(), QStringList{QStringLiteral("FLAG_VERSION_FILE")});
 }
 
+void TestNimbrelProgram::runCopyThatCannotRun_data()
+{
+    QTest::addColumn<QString>("mode");     // product, tool
+    QTest::addColumn<QString>("fault");    // "copy zero-filled", "launcher without exec bit"
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("started");
+
+    const QString runCopy = QStringLiteral("halvern_org.exe");
+    const QString updater = QStringLiteral("zorvik_verup.exe");
+    // A kept copy that a crash emptied is made again, and the hand-over runs.
+    QTest::newRow("run copy zero-filled with the launcher's size, mode and times: copied again")
+        << "product" << "copy zero-filled" << QStringList{} << QStringList{runCopy, updater};
+    QTest::newRow("data tool, run copy zero-filled: copied again")
+        << "tool" << "copy zero-filled" << QStringList{} << QStringList{runCopy, ToolExe};
+    // A copy that cannot be started is a failed hand-over: its box, and the
+    // next program started by the update checker.
+    QTest::newRow("launcher without its exec bit: the copy-failure box, the updater starts")
+        << "product" << "launcher without exec bit" << QStringList{OwnCaption} << QStringList{updater};
+    QTest::newRow("data tool, launcher without its exec bit: the copy-failure box, the tool starts")
+        << "tool" << "launcher without exec bit" << QStringList{OwnCaption} << QStringList{ToolExe};
+}
+
+void TestNimbrelProgram::runCopyThatCannotRun()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, fault);
+
+    const bool tool = mode == QLatin1String("tool");
+    if (tool)
+        installTool(QStringLiteral("1.0"));
+    else
+        installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(mode, tool ? QStringLiteral("1.0") : QStringLiteral("9.0"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+
+    const QString launcher = m_inst->appDir() + QStringLiteral("halvern.exe");
+    const QString copy = m_inst->appDir() + QStringLiteral("halvern_org.exe");
+    const QByteArray launcherBytes = testsupport::readFile(launcher);
+    if (fault == QLatin1String("copy zero-filled")) {
+        // The copy of an earlier hand-over whose data a crash lost: its size,
+        // mode and times are the launcher's, it was changed after the launcher.
+        QThread::msleep(30);
+        m_inst->writeApp(QStringLiteral("halvern_org.exe"), QByteArray(launcherBytes.size(), '\0'));
+        QVERIFY(QFile::setPermissions(copy, QFile::permissions(launcher)));
+        struct stat like {};
+        QCOMPARE(::stat(QFile::encodeName(launcher).constData(), &like), 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, like.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+    } else {
+        QVERIFY(QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ReadOther));
+    }
+
+    QCOMPARE(runChecker(), 0);
+
+    QTEST(boxCaptions(), "boxes");
+    if (fault != QLatin1String("copy zero-filled")) {
+        QCOMPARE(recordFields(recordLines(boxFile()).first()).at(1),
+                 QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+    }
+    QTEST(starts(), "started");
+    QCOMPARE(testsupport::readFile(copy), launcherBytes);
+}
+
 void TestNimbrelProgram::nextOffSkipsTheSuccessorCheckOnce()
 {
     installTool(QStringLiteral("1.0"));
@@ -651,6 +721,17 @@ void TestNimbrelProgram::ownProgramAsInstallerName_data()
         << "halvern" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
     QTest::newRow("nimbrel, successor accepted: a failed download, the run goes on")
         << "nimbrel" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    // On a drive that ignores letter case these are our programs too.
+    QTest::newRow("NIMBREL, nothing newer: not deleted")
+        << "NIMBREL" << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("Halvern, update accepted: a failed download, nothing written or run under the name")
+        << "Halvern" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("Halvern_Org, update accepted: a failed download")
+        << "Halvern_Org" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("Zorvik_Verup, successor accepted: a failed download, the run goes on")
+        << "Zorvik_Verup" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("a name with a folder, update accepted: a failed download")
+        << "../Setup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
 }
 
 void TestNimbrelProgram::ownProgramAsInstallerName()
@@ -676,9 +757,15 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
     // What the server would hand over under that name.
     m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
     m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
-    const QString ownNames[] = {QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    QStringList ownNames{QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
+    // What a drive that ignores letter case shows under the name: one of our programs.
+    const QString asNamed = installerExe + QStringLiteral(".exe");
+    if (!ownNames.contains(asNamed) && asNamed != QLatin1String("halvern_org.exe") && !asNamed.contains(u'/')) {
+        m_inst->writeApp(asNamed, "one of our programs, as a drive that ignores letter case names it");
+        ownNames << asNamed;
+    }
     QMap<QString, QByteArray> before;
-    for (const QString &name : ownNames)
+    for (const QString &name : std::as_const(ownNames))
         before.insert(name, testsupport::readFile(m_inst->appDir() + name));
 
     QCOMPARE(runChecker(QStringLiteral("6")), 0);
@@ -687,9 +774,26 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
     QTEST(requests(), "requests");
     // The one hand-over is the ordinary one, and the launcher starts the updater.
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
-    for (const QString &name : ownNames)
+    for (const QString &name : std::as_const(ownNames))
         QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
     QCOMPARE(testsupport::readFile(m_inst->appDir() + QStringLiteral("halvern_org.exe")), before.value(QStringLiteral("halvern.exe")));
+
+    // A refused download says in the log what was refused and why; the
+    // left-over installer's name is only not deleted.
+    const QStringList log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (road == QLatin1String("nothing newer")) {
+        QCOMPARE(log, QStringList());
+    } else {
+        const QString url = rootUrl() + (successor ? QStringLiteral("inst/%1(2.0).exe") : QStringLiteral("p/%1_9_1.exe")).arg(installerExe);
+        const QString why = installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
+                                                        : QStringLiteral("is one of this system's own programs");
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ")).match(log.first()).hasMatch(),
+                 qPrintable(log.first()));
+        QCOMPARE(log.first().mid(22), QStringLiteral("TDownloadForm::Download() -> %1 is refused: the installer name \"%2.exe\" %3")
+                                          .arg(url, installerExe, why));
+    }
 }
 
 void TestNimbrelProgram::successorCopyFailureHandsOverOnce_data()
@@ -1030,6 +1134,40 @@ void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
     QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Set up.exe"),
                                     QStringLiteral("Pellion2.exe")}));
     QVERIFY(!m_inst->appHas(QStringLiteral("nimbrel_errorlog.txt")));
+}
+
+void TestNimbrelProgram::folderNameThatIsNoUtf8()
+{
+    // The installation folder's name in CP932 ("製品"), as unzipping an
+    // archive made on Windows leaves it: no UTF-8, so no Qt path names it.
+    installProduct(QStringLiteral("9.0"));
+    m_inst->writeApp(QStringLiteral("off.ini"), QByteArray());
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("p/Setup_9_1\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+    const QByteArray folderName("\x90\xbb\x95\x69");
+    const QByteArray appDir = m_inst->moveInstallDirTo(folderName);
+    QVERIFY(!appDir.isEmpty());
+
+    QProcess process;
+    process.setProcessEnvironment(checkerEnvironment(QStringLiteral("6"), QString()));
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    testsupport::startInFolder(process, appDir, QStringLiteral("nimbrel.exe"), {});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(process.exitCode(), 0);
+
+    // The whole update road, in that folder.
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, DownloadedCaption}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p/Setup_9_1.exe")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Setup.exe"),
+                                    QStringLiteral("Pellion2.exe")}));
+    // Each started by its path's own bytes.
+    const QList<QByteArray> started = testsupport::readFile(startFile()).split('\n');
+    QCOMPARE(started.at(0).left(started.at(0).indexOf('\t')), appDir + "halvern_org.exe");
+    QCOMPARE(started.at(2), appDir.chopped(4) + "bin/Pellion2.exe");
+    QCOMPARE(filesLeft(), QStringList{QStringLiteral("halvern_org.exe")});
 }
 
 void TestNimbrelProgram::exceptionEndsTheProgram()
