@@ -40,18 +40,25 @@ struct ListDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 
+// One of the library's built-in CA settings (CURLINFO_CAPATH or _CAINFO).
+QByteArray builtInCaSetting(CURLINFO info)
+{
+    QByteArray path;
+    if (CURL *probe = curl_easy_init()) {
+        char *builtIn = nullptr;
+        if (curl_easy_getinfo(probe, info, &builtIn) == CURLE_OK && builtIn)
+            path = builtIn;
+        curl_easy_cleanup(probe);
+    }
+    return path;
+}
+
 // The library's own folder of hashed system CAs, when it has one that exists;
 // null keeps its bundle file.
 const char *systemCaFolder()
 {
     static const QByteArray folder = [] {
-        QByteArray path;
-        if (CURL *probe = curl_easy_init()) {
-            char *builtIn = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAPATH, &builtIn) == CURLE_OK && builtIn)
-                path = builtIn;
-            curl_easy_cleanup(probe);
-        }
+        const QByteArray path = builtInCaSetting(CURLINFO_CAPATH);
         struct stat info {};
         return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) ? path : QByteArray();
     }();
@@ -61,16 +68,7 @@ const char *systemCaFolder()
 // The library's own bundle file of system CAs, used when it has no folder.
 const char *systemCaBundle()
 {
-    static const QByteArray file = [] {
-        QByteArray path;
-        if (CURL *probe = curl_easy_init()) {
-            char *builtIn = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn)
-                path = builtIn;
-            curl_easy_cleanup(probe);
-        }
-        return path;
-    }();
+    static const QByteArray file = builtInCaSetting(CURLINFO_CAINFO);
     return file.isEmpty() ? nullptr : file.constData();
 }
 
