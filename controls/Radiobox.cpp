@@ -876,6 +876,15 @@ void TRadioBox::paintEvent(QPaintEvent *event)
     painter.drawText(contentsRect(), Qt::AlignCenter, m_caption);
 }
 
+bool TRadioBox::stepSelection(const QKeyEvent *event)
+{
+    const int step = arrowStep(event);
+    if (step == 0 || itemIndex < 0)
+        return false;
+    pickNeighbour(this, itemIndex, step);
+    return true;
+}
+
 void TRadioBox::keyPressEvent(QKeyEvent *event)
 {
     // Up and Down, which a one-line value edit leaves unused, move on from

@@ -157,6 +157,12 @@ public:
     // The frame around the selected caption.
     QWidget *focusFrameWidget() const { return m_focusFrame; }
 
+    // An arrow key (the keypad's as well) for the selected choice, taken as
+    // its radio button takes it: the next available choice that way is
+    // picked. False, with nothing done, for any other key or without a
+    // selection.
+    bool stepSelection(const QKeyEvent *event);
+
     // Checks or unchecks a choice's radio button the way a click would: a newly
     // checked button unchecks its siblings, joins the tab order and runs
     // RadioClickEvent. Used by the buttons themselves and by the selection.

@@ -15,6 +15,7 @@
 #include "platform/TextFile.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -257,6 +258,7 @@ void TRadioSelect::clear()
     }
     m_levelCursor = 0;
     m_levelsFromText = false;
+    m_lastPicked = -1;
 }
 
 CRadioBoxUnit *TRadioSelect::createRadioBox(int level)
@@ -541,6 +543,7 @@ void TRadioSelect::ClickEvent(QObject *sender)
 
     auto *box = qobject_cast<TRadioBox *>(sender);
     if (box) {
+        m_lastPicked = box->level;
         box->setUnavailable(QString());
         setLevelItems(box);
     }
@@ -693,6 +696,34 @@ void TRadioSelect::setRadioSelectObjects()
     // Fixed until the next pass.
     setFixedSize(layout.panel);
     fitLaidOutSize(layout.panel);
+    keepTabOrder();
+}
+
+void TRadioSelect::keepTabOrder()
+{
+    // Qt puts a control made after the window's others at the end of the
+    // window's tab order, so the choices a pick makes would be reached after
+    // every other control. Only controls that can take the focus can be
+    // ordered; before level 0 has a selection the selector itself cannot.
+    QWidget *previous = focusPolicy() == Qt::NoFocus ? nullptr : this;
+    for (const CRadioBoxUnit *unit : std::as_const(m_levels)) {
+        const TRadioBox *box = unit->radioBox;
+        if (!box)
+            continue;
+        for (int i = 0; i < box->getCount(); ++i) {
+            bool found = false;
+            const ST_RadioBtnInf item = box->getItem(i, found);
+            if (!found)
+                continue;
+            for (QWidget *control : {static_cast<QWidget *>(item.radioBtn), static_cast<QWidget *>(item.inputValEdit)}) {
+                if (!control || control->focusPolicy() == Qt::NoFocus)
+                    continue;
+                if (previous)
+                    QWidget::setTabOrder(previous, control);
+                previous = control;
+            }
+        }
+    }
 }
 
 void TRadioSelect::setFontAttribute()
@@ -924,6 +955,20 @@ bool TRadioSelect::event(QEvent *event)
     if (event->type() == QEvent::Polish && m_loading)
         Loaded();
     return QFrame::event(event);
+}
+
+void TRadioSelect::keyPressEvent(QKeyEvent *event)
+{
+    // A click's focus step leaves the focus on the selector itself, not on the
+    // picked choice's button: the arrow keys then act on the level picked in
+    // last, as they would on that button. Keys its controls passed up are
+    // not taken.
+    const CRadioBoxUnit *unit = hasFocus() ? levelAt(m_lastPicked) : nullptr;
+    if (unit && unit->radioBox && unit->radioBox->stepSelection(event)) {
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void TRadioSelect::paintEvent(QPaintEvent *event)

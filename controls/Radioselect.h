@@ -276,6 +276,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -302,6 +303,9 @@ private:
     // The levels the relaying writers reach now.
     QList<CRadioBoxUnit *> relayLevels() const;
     void focusChanged(QWidget *old, QWidget *now);
+    // Puts the levels' choices into the window's tab order right behind the
+    // selector, level by level in the order they are shown.
+    void keepTabOrder();
 
     QList<CRadioBoxUnit *> m_levels;
     int m_levelCursor = 0;
@@ -333,6 +337,8 @@ private:
     QStringList m_builtItems;
     int m_builds = 0;
     QWidget *m_repaintArea = nullptr;
+    // The level of the box the last pick was made in; -1 before any.
+    int m_lastPicked = -1;
 };
 
 } // namespace Quillet

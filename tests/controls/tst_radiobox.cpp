@@ -134,6 +134,8 @@ private Q_SLOTS:
     void noAvailableChoiceKeepsTheSelection();
     void clearingTheSelection();
     void clicksRaiseClickOnce();
+    void arrowKeysPickTheNeighbour_data();
+    void arrowKeysPickTheNeighbour();
     void doubleClickIsOneClickAndOneDoubleClick_data();
     void doubleClickIsOneClickAndOneDoubleClick();
     void coloursSurviveADisabledSpell();
@@ -475,6 +477,78 @@ void TestRadioBox::clicksRaiseClickOnce()
     QCOMPARE(clicks.count(), 2);
     QCOMPARE(f.box->itemIndex, 2);
     QCOMPARE(f.checkedIndex(), 2);
+}
+
+void TestRadioBox::arrowKeysPickTheNeighbour_data()
+{
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QList<int>>("picked");
+    QTest::addColumn<QString>("focus");
+
+    // fourChoices(): 甲, 乙 unavailable, 丙 and 丁 with value edits. The
+    // keypad's arrows (NumLock off) come with the keypad modifier and do what
+    // the main arrows do.
+    for (const auto &[pad, modifiers] : {std::pair{"", Qt::KeyboardModifiers()},
+                                         std::pair{"keypad: ", Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QString::fromLatin1(pad) + QString::fromLatin1(name)));
+        };
+        row("Down passes over an unavailable choice")
+            << modifiers << u"radio 0"_qs << QList{Qt::Key_Down} << QList{2} << u"radio 2"_qs;
+        row("Up from the first choice goes round to the last")
+            << modifiers << u"radio 0"_qs << QList{Qt::Key_Up} << QList{3} << u"radio 3"_qs;
+        row("Down from the last choice goes round to the first")
+            << modifiers << u"radio 3"_qs << QList{Qt::Key_Down} << QList{0} << u"radio 0"_qs;
+        row("Right and Left walk as Down and Up")
+            << modifiers << u"radio 0"_qs << QList{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left} << QList{2, 3, 2}
+            << u"radio 2"_qs;
+        row("Up and Down leave a value edit")
+            << modifiers << u"edit 2"_qs << QList{Qt::Key_Up, Qt::Key_Down, Qt::Key_Down} << QList{0, 2, 3}
+            << u"radio 3"_qs;
+    }
+}
+
+// Real key presses at the focused control after a click on a choice's button
+// or into its value edit: each arrow picks once, as a click would.
+void TestRadioBox::arrowKeysPickTheNeighbour()
+{
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, start);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QList<int>, picked);
+    QFETCH(QString, focus);
+
+    Fixture f(fourChoices());
+    f.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.window))
+        QSKIP("The window cannot be activated on this platform");
+    const auto nameOf = [&f](const QWidget *widget) {
+        for (int i = 0; i < f.box->getCount(); ++i) {
+            if (widget == f.item(i).radioBtn)
+                return u"radio %1"_qs.arg(i);
+            if (widget && widget == f.item(i).inputValEdit)
+                return u"edit %1"_qs.arg(i);
+        }
+        return u"other"_qs;
+    };
+    const int first = start.section(u' ', 1).toInt();
+    QTest::mouseClick(f.item(first).radioBtn, Qt::LeftButton);
+    if (start.startsWith(u"edit"))
+        QTest::mouseClick(f.item(first).inputValEdit, Qt::LeftButton);
+    QCOMPARE(nameOf(QApplication::focusWidget()), start);
+
+    QSignalSpy clicks(f.box, &TRadioBox::clicked);
+    QList<int> seen;
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        seen << f.box->itemIndex;
+    }
+    QCOMPARE(seen, picked);
+    QCOMPARE(f.checkedIndex(), picked.last());
+    QCOMPARE(clicks.count(), int(keys.size()));
+    QCOMPARE(nameOf(QApplication::focusWidget()), focus);
 }
 
 void TestRadioBox::doubleClickIsOneClickAndOneDoubleClick_data()

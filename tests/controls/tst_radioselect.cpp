@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QHash>
 #include <QTimer>
 #include <QLabel>
@@ -119,28 +120,43 @@ QStringList twoLevels(int direction, int style0, int style1, const QString &capt
             u"</rg0>"_qs};
 }
 
-// A selector two parents below a shown window, as on a form: picks then move
-// the focus and report direct input.
+// Where the selector lies: on a plain host widget or in a group box on the
+// window (two parents below a shown window, as on a form: picks then move the
+// focus and report direct input), or directly on the window, whose parent is
+// none.
+enum class Place { Host, GroupBox, Window };
+
 struct Fixture {
     QWidget window;
     QWidget *host = nullptr;
     TRadioSelect *select = nullptr;
+    // With neighbours: a control of the window made before the selector, and
+    // outside() made right after it.
+    QLineEdit *before = nullptr;
     // The window got the keyboard focus (some platforms refuse it).
     bool active = false;
     // How often the selector told its owner of a pick.
     int picks = 0;
 
-    // parentless: the selector lies directly on the window, whose parent is none.
-    explicit Fixture(const QStringList &text = materials(), bool parentless = false)
+    explicit Fixture(const QStringList &text = materials(), Place place = Place::Host, bool neighbours = false)
     {
         window.resize(900, 700);
-        if (!parentless) {
-            host = new QWidget(&window);
-            host->resize(900, 700);
+        if (neighbours) {
+            before = new QLineEdit(&window);
+            before->setGeometry(120, 660, 100, 24);
         }
-        select = new TRadioSelect(parentless ? &window : host);
-        select->move(10, 10);
+        if (place == Place::Host)
+            host = new QWidget(&window);
+        else if (place == Place::GroupBox)
+            host = new QGroupBox(u"材料"_qs, &window);
+        if (host)
+            host->resize(900, 650);
+        select = new TRadioSelect(host ? host : &window);
+        // Below a group box's title.
+        select->move(10, place == Place::GroupBox ? 24 : 10);
         select->setItems(text);
+        if (neighbours)
+            outside();
         QObject::connect(select, &TRadioSelect::clicked, select, [this] { ++picks; });
         window.show();
         window.activateWindow();
@@ -167,6 +183,29 @@ struct Fixture {
         for (int i = 0; i < select->getCount(); ++i)
             result << box(i)->itemIndex;
         return result;
+    }
+    // A control of the window as the rows name it: selector, radio L.I,
+    // edit L.I, before, after, none or other.
+    QString nameOf(const QWidget *focus)
+    {
+        if (!focus)
+            return u"none"_qs;
+        if (focus == select)
+            return u"selector"_qs;
+        if (focus == before)
+            return u"before"_qs;
+        if (focus == m_outside)
+            return u"after"_qs;
+        for (int level = 0; level < select->getCount(); ++level) {
+            for (int i = 0; i < box(level)->getCount(); ++i) {
+                const ST_RadioBtnInf item = choice(level, i);
+                if (focus == item.radioBtn)
+                    return u"radio %1.%2"_qs.arg(level).arg(i);
+                if (focus == item.inputValEdit)
+                    return u"edit %1.%2"_qs.arg(level).arg(i);
+            }
+        }
+        return u"other"_qs;
     }
     void clickRadio(int level, int index) { QTest::mouseClick(choice(level, index).radioBtn, Qt::LeftButton); }
     void clickCaption(int level, int index) { QTest::mouseClick(choice(level, index).captionLabel, Qt::LeftButton); }
@@ -227,13 +266,17 @@ QStringList mixedChoices()
 //   panel L                  a click on level L's box beside its choices
 //   type L I KEYS / erase L I   typing into / emptying the value edit of a choice
 //   outside                  a click on a control of the window outside the selector
+//                            (the one after it, where the window has neighbours)
+//   before                   a click on the control before the selector
 //   click L I                a click into the value edit of a choice
 //   keys TEXT / key NAME     typing at the keyboard focus (NAME: Up Down Left
 //                            Right Tab Backtab Space)
+//   keypad NAME              a keypad key at the keyboard focus, NumLock off
 //   warned TEXT              typing at the focus a text that earns a real
 //                            warning box, closed with Enter
 //   setInputVal TEXT         the program writes a value
 //   settings                 every relayed setting changed, then the text read again
+//   text                     the structure text materials() given again
 void runStep(Fixture &f, const QString &step)
 {
     const QStringList words = step.split(u' ');
@@ -259,18 +302,25 @@ void runStep(Fixture &f, const QString &step)
     } else if (verb == u"outside") {
         QTest::mouseClick(f.outside(), Qt::LeftButton);
         QVERIFY(f.outside()->hasFocus());
+    } else if (verb == u"before") {
+        QTest::mouseClick(f.before, Qt::LeftButton);
+        QVERIFY(f.before->hasFocus());
     } else if (verb == u"click") {
         QTest::mouseClick(f.choice(number(1), number(2)).inputValEdit, Qt::LeftButton);
     } else if (verb == u"keys") {
         QTest::keyClicks(f.keyboard(), words.at(1).toLatin1().constData());
-    } else if (verb == u"key") {
+    } else if (verb == u"key" || verb == u"keypad") {
         static const QHash<QString, Qt::Key> names{{u"Up"_qs, Qt::Key_Up},       {u"Down"_qs, Qt::Key_Down},
                                                    {u"Left"_qs, Qt::Key_Left},   {u"Right"_qs, Qt::Key_Right},
                                                    {u"Tab"_qs, Qt::Key_Tab},     {u"Backtab"_qs, Qt::Key_Backtab},
                                                    {u"Space"_qs, Qt::Key_Space}};
         QVERIFY2(names.contains(words.at(1)), qPrintable(step));
         const Qt::Key key = names.value(words.at(1));
-        QTest::keyClick(f.keyboard(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        // The keypad's arrows with NumLock off: the same keys, marked as the keypad's.
+        Qt::KeyboardModifiers modifiers = verb == u"keypad" ? Qt::KeypadModifier : Qt::NoModifier;
+        if (key == Qt::Key_Backtab)
+            modifiers |= Qt::ShiftModifier;
+        QTest::keyClick(f.keyboard(), key, modifiers);
     } else if (verb == u"warned") {
         // The box the application shows, answered by a person pressing Enter.
         platform::MessageBoxService *scripted = &platform::messageBoxService();
@@ -298,6 +348,8 @@ void runStep(Fixture &f, const QString &step)
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         QTRY_VERIFY(QApplication::focusWidget());
+    } else if (verb == u"text") {
+        f.select->setItems(materials());
     } else if (verb == u"setInputVal") {
         f.select->setInputVal(words.value(1));
     } else if (verb == u"settings") {
@@ -345,21 +397,8 @@ QString observed(Fixture &f, const QString &key)
         Quillet::TMultipulEdit *edit = f.choice(at.at(0).toInt(), at.at(1).toInt()).inputValEdit;
         return edit ? edit->text() : u"(no edit)"_qs;
     }
-    if (key == u"focus") {
-        const QWidget *focus = f.window.focusWidget();
-        if (focus == f.select)
-            return u"selector"_qs;
-        for (int level = 0; level < f.select->getCount(); ++level) {
-            for (int i = 0; i < f.box(level)->getCount(); ++i) {
-                const ST_RadioBtnInf choice = f.choice(level, i);
-                if (focus == choice.radioBtn)
-                    return u"radio %1.%2"_qs.arg(level).arg(i);
-                if (focus && focus == choice.inputValEdit)
-                    return u"edit %1.%2"_qs.arg(level).arg(i);
-            }
-        }
-        return u"other"_qs;
-    }
+    if (key == u"focus")
+        return f.nameOf(f.window.focusWidget());
     if (key.startsWith(u"settings ")) {
         const TRadioBox *box = f.box(key.mid(9).toInt());
         QStringList parts{QString::number(box->fontSize())};
@@ -422,6 +461,8 @@ private Q_SLOTS:
     void oneEventPerPick();
     void keyboardPicks_data();
     void keyboardPicks();
+    void tabWalksTheLevelsInOrder_data();
+    void tabWalksTheLevelsInOrder();
     void enterShowsTheFocusFrames();
     void writersRelayToLevels();
     void panelStyles_data();
@@ -934,7 +975,7 @@ void TestRadioSelect::directInputFollowsTheLastLevel()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
 
-    Fixture f(mixedChoices(), parentless);
+    Fixture f(mixedChoices(), parentless ? Place::Window : Place::Host);
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     QCOMPARE(f.indexes(), (QList{0, 0, 0}));
@@ -943,6 +984,7 @@ void TestRadioSelect::directInputFollowsTheLastLevel()
 
 void TestRadioSelect::keyboardPicks_data()
 {
+    QTest::addColumn<Place>("place");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
 
@@ -952,49 +994,166 @@ void TestRadioSelect::keyboardPicks_data()
     const QStringList toLevel1 = toLevel0 + QStringList{u"key Tab"_qs};
     const QStringList toLevel2 = toLevel1 + QStringList{u"key Tab"_qs};
     QTest::newRow("Tab reaches each level's checked choice")
-        << toLevel2 << QStringList{u"focus=radio 2.0"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
+        << Place::Host << toLevel2 << QStringList{u"focus=radio 2.0"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
     QTest::newRow("Down picks the next choice and refills the levels below")
-        << toLevel0 + QStringList{u"key Down"_qs}
+        << Place::Host << toLevel0 + QStringList{u"key Down"_qs}
         << QStringList{u"focus=radio 0.1"_qs, u"levels=1,1,0"_qs, u"items1=鉄/銅"_qs, u"items2=厚/薄/箔"_qs,
                        u"picks=1"_qs};
     QTest::newRow("Up from the first choice picks the last")
-        << toLevel0 + QStringList{u"key Up"_qs}
+        << Place::Host << toLevel0 + QStringList{u"key Up"_qs}
         << QStringList{u"focus=radio 0.3"_qs, u"levels=3,-1,-1"_qs, u"picks=1"_qs};
     QTest::newRow("Right and Left walk the same way")
-        << toLevel1 + QStringList{u"key Right"_qs, u"key Right"_qs, u"key Left"_qs}
+        << Place::Host << toLevel1 + QStringList{u"key Right"_qs, u"key Right"_qs, u"key Left"_qs}
         << QStringList{u"focus=radio 1.1"_qs, u"levels=0,1,0"_qs, u"items2=小/特注"_qs, u"picks=3"_qs};
     QTest::newRow("an unavailable choice is passed over")
-        << toLevel0 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
+        << Place::Host << toLevel0 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
         << QStringList{u"focus=radio 1.1"_qs, u"levels=1,1,0"_qs, u"picks=1"_qs};
     QTest::newRow("Tab and Shift+Tab move between levels after keyboard picks")
-        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Backtab"_qs, u"key Backtab"_qs}
+        << Place::Host << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Backtab"_qs, u"key Backtab"_qs}
         << QStringList{u"focus=radio 0.0"_qs, u"levels=0,1,0"_qs, u"picks=1"_qs};
     QTest::newRow("Tab after a mouse pick reaches the picked level")
-        << QStringList{u"pick 1 2"_qs, u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs, u"key Tab"_qs}
+        << Place::Host << QStringList{u"pick 1 2"_qs, u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs, u"key Tab"_qs}
         << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs};
     QTest::newRow("Space on the checked choice changes nothing")
-        << toLevel1 + QStringList{u"key Space"_qs} << QStringList{u"focus=radio 1.0"_qs, u"picks=0"_qs};
+        << Place::Host << toLevel1 + QStringList{u"key Space"_qs}
+        << QStringList{u"focus=radio 1.0"_qs, u"picks=0"_qs};
     QTest::newRow("a direct-input choice takes the digits; Up leaves its edit")
+        << Place::Host
         << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs, u"key Up"_qs}
         << QStringList{u"focus=radio 2.0"_qs, u"levels=0,1,0"_qs, u"inputMode=0"_qs, u"edit 2.1=1205"_qs,
                        u"picks=3"_qs};
     QTest::newRow("a direct-input choice picked with Down")
-        << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs}
+        << Place::Host << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"key Down"_qs, u"keys 5"_qs}
         << QStringList{u"focus=edit 2.1"_qs, u"levels=0,1,1"_qs, u"inputMode=1"_qs, u"inputIndex=1"_qs,
                        u"inputVal=1205"_qs};
+
+    // A click in a container leaves the focus on the selector itself; the
+    // arrows then act on the level picked in last, as on its button.
+    QTest::newRow("Down after a click in a group box picks at the level clicked")
+        << Place::GroupBox << QStringList{u"pick 1 1"_qs, u"key Down"_qs}
+        << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs, u"items2=小"_qs, u"picks=2"_qs};
+    QTest::newRow("Up after a caption click in a group box")
+        << Place::GroupBox << QStringList{u"caption 0 1"_qs, u"key Up"_qs}
+        << QStringList{u"focus=radio 0.0"_qs, u"levels=0,1,0"_qs, u"items1=杉/檜/松"_qs, u"picks=2"_qs};
+    QTest::newRow("Right and Left after a click on a host widget")
+        << Place::Host << QStringList{u"pick 2 1"_qs, u"key Right"_qs, u"key Right"_qs, u"key Left"_qs}
+        << QStringList{u"focus=radio 2.2"_qs, u"levels=0,0,2"_qs, u"picks=4"_qs};
+    QTest::newRow("Down after a click on the window itself, for comparison")
+        << Place::Window << QStringList{u"pick 1 1"_qs, u"key Down"_qs}
+        << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs, u"items2=小"_qs, u"picks=2"_qs};
+    QTest::newRow("after a click the keypad's Down picks as Down does")
+        << Place::GroupBox << QStringList{u"pick 1 1"_qs, u"keypad Down"_qs}
+        << QStringList{u"focus=radio 1.2"_qs, u"levels=0,2,0"_qs, u"picks=2"_qs};
+    QTest::newRow("a direct-input choice picked with an arrow after a click takes the digits")
+        << Place::GroupBox
+        << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs, u"pick 2 0"_qs, u"key Down"_qs, u"keys 5"_qs}
+        << QStringList{u"focus=edit 2.1"_qs, u"levels=0,1,1"_qs, u"inputMode=1"_qs, u"inputVal=1205"_qs,
+                       u"picks=4"_qs};
+    QTest::newRow("arrows at the selector before any pick change nothing")
+        << Place::GroupBox << QStringList{u"outside"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
+        << QStringList{u"focus=selector"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
+
+    // The keypad's arrows, NumLock off, as the main ones.
+    QTest::newRow("keypad Down picks the next choice and refills the levels below")
+        << Place::Host << toLevel0 + QStringList{u"keypad Down"_qs}
+        << QStringList{u"focus=radio 0.1"_qs, u"levels=1,1,0"_qs, u"items1=鉄/銅"_qs, u"picks=1"_qs};
+    QTest::newRow("keypad Right and Left walk the same way")
+        << Place::Host << toLevel1 + QStringList{u"keypad Right"_qs, u"keypad Right"_qs, u"keypad Left"_qs}
+        << QStringList{u"focus=radio 1.1"_qs, u"levels=0,1,0"_qs, u"items2=小/特注"_qs, u"picks=3"_qs};
+    QTest::newRow("keypad Up leaves a value edit")
+        << Place::Host << toLevel1 + QStringList{u"key Down"_qs, u"key Tab"_qs, u"keypad Down"_qs, u"keys 5"_qs,
+                                                 u"keypad Up"_qs}
+        << QStringList{u"focus=radio 2.0"_qs, u"levels=0,1,0"_qs, u"edit 2.1=1205"_qs, u"picks=3"_qs};
 }
 
 // Real key presses at the keyboard focus; afterwards each named thing reads
 // as the row says.
 void TestRadioSelect::keyboardPicks()
 {
+    QFETCH(Place, place);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, expected);
 
-    Fixture f;
+    Fixture f(materials(), place);
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     runAndCompare(f, steps, expected);
+}
+
+void TestRadioSelect::tabWalksTheLevelsInOrder_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("walk");
+
+    // Level 0 of materials(): 木材 gives level 1 three choices, 金属 two (the
+    // first unavailable), 樹脂 one and その他 none. A refill makes the
+    // choices a level lacked anew.
+    const auto walk = [](std::initializer_list<const char16_t *> stops) {
+        QStringList result{u"before"_qs, u"selector"_qs};
+        for (const char16_t *stop : stops)
+            result << QString::fromUtf16(stop);
+        return result << u"after"_qs;
+    };
+    const QStringList clicks{u"pick 0 2"_qs, u"pick 0 0"_qs, u"pick 1 1"_qs, u"pick 0 1"_qs, u"pick 0 0"_qs};
+    const QStringList toLevel0{u"before"_qs, u"key Tab"_qs, u"key Tab"_qs};
+
+    QTest::newRow("no pick") << Place::Host << QStringList{} << walk({u"radio 0.0", u"radio 1.0", u"radio 2.0"});
+    QTest::newRow("clicks: one choice at level 1, refilled to three, picked there")
+        << Place::Host << clicks.mid(0, 3) << walk({u"radio 0.0", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("clicks: then another level-0 choice, and the first one again")
+        << Place::Host << clicks << walk({u"radio 0.0", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("clicks in a group box")
+        << Place::GroupBox << clicks << walk({u"radio 0.0", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("clicks with the selector directly on the window")
+        << Place::Window << clicks << walk({u"radio 0.0", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("arrows: Down to one choice at level 1, Up to two")
+        << Place::Host << toLevel0 + QStringList{u"key Down"_qs, u"key Down"_qs, u"key Up"_qs}
+        << walk({u"radio 0.1", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("arrows: Down and Up back to the first choice")
+        << Place::Host << toLevel0 + QStringList{u"key Down"_qs, u"key Down"_qs, u"key Up"_qs, u"key Up"_qs}
+        << walk({u"radio 0.0", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("keypad arrows: Down to one choice at level 1, Up to two")
+        << Place::GroupBox << toLevel0 + QStringList{u"keypad Down"_qs, u"keypad Down"_qs, u"keypad Up"_qs}
+        << walk({u"radio 0.1", u"radio 1.1", u"radio 2.0"});
+    QTest::newRow("emptied levels filled again")
+        << Place::Host << QStringList{u"pick 0 3"_qs, u"pick 0 0"_qs}
+        << walk({u"radio 0.0", u"radio 1.0", u"radio 2.0"});
+    QTest::newRow("the value edit of a picked direct-input choice follows its button")
+        << Place::Host << QStringList{u"pick 1 1"_qs, u"pick 2 1"_qs}
+        << walk({u"radio 0.0", u"radio 1.1", u"radio 2.1", u"edit 2.1"});
+    QTest::newRow("a structure text given after the window's other controls")
+        << Place::Host << QStringList{u"text"_qs} << walk({u"radio 0.0", u"radio 1.0", u"radio 2.0"});
+}
+
+// Tab from the control before the selector stops at the selector and at each
+// level's checked choice (and its enabled value edit) in order, then leaves
+// for the control after it; Shift+Tab walks the same stops back.
+void TestRadioSelect::tabWalksTheLevelsInOrder()
+{
+    QFETCH(Place, place);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, walk);
+
+    Fixture f(materials(), place, true);
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
+    runAndCompare(f, steps, {});
+    if (QTest::currentTestFailed())
+        return;
+    QTest::mouseClick(f.before, Qt::LeftButton);
+    QCOMPARE(f.nameOf(QApplication::focusWidget()), walk.first());
+    for (int i = 1; i < walk.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(u"Tab %1: "_qs.arg(i) + f.nameOf(QApplication::focusWidget()), u"Tab %1: "_qs.arg(i) + walk.at(i));
+    }
+    for (int i = int(walk.size()) - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(u"Shift+Tab to %1: "_qs.arg(i) + f.nameOf(QApplication::focusWidget()),
+                 u"Shift+Tab to %1: "_qs.arg(i) + walk.at(i));
+    }
+    if (place == Place::GroupBox)
+        QVERIFY(testsupport::saveScreenshot(f.window.grab().toImage(), u"radioselect-groupbox.png"_qs));
 }
 
 void TestRadioSelect::oneEventPerPick()
