@@ -1,6 +1,7 @@
 // The built update checker program, run as a separate process from a
 // temporary installation against a local update server, handing over to the
 // built launcher: what it asks, fetches, starts and leaves behind.
+#include <platform/FileOps.h>
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
 #include <tests/support/TestCa.h>
@@ -135,10 +136,16 @@ QStringList recordLines(const QString &path)
 // A version file's text: section "version" with the given "key=value" lines.
 QByteArray versionText(const QStringList &keyValues)
 {
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : keyValues)
-        text += kv.toUtf8() + "\r\n";
-    return text;
+    return testsupport::versionFileText(keyValues);
+}
+
+// A text as the error log shows it: each lone surrogate as \uXXXX.
+QString asLogged(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text)
+        shown += c.isSurrogate() ? QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper() : QString(c);
+    return shown;
 }
 
 // What a folder holds, with sizes and times, to see whether anything touched it.
@@ -732,6 +739,21 @@ void TestNimbrelProgram::ownProgramAsInstallerName_data()
         << "Zorvik_Verup" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
     QTest::newRow("a name with a folder, update accepted: a failed download")
         << "../Setup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    // Names from a version file sent as UTF-16: these escape units are
+    // written as the bytes of "zorviK_verup" with a Kelvin sign, which a
+    // case-folding folder takes for the updater.
+    const QString kelvinUnits = QStringLiteral("zorvi") + QChar(0xDCE2) + QChar(0xDC84) + QChar(0xDCAA) + QStringLiteral("_verup");
+    const QString loneHigh = QStringLiteral("Setup") + QChar(0xD800);
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, nothing newer: not deleted")
+        << kelvinUnits << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, update accepted: a failed download")
+        << kelvinUnits << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, successor accepted: a failed download, the run goes on")
+        << kelvinUnits << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("a lone high surrogate, nothing newer: what it would reach is not deleted")
+        << loneHigh << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("a lone high surrogate, update accepted: a failed download")
+        << loneHigh << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
 }
 
 void TestNimbrelProgram::ownProgramAsInstallerName()
@@ -754,12 +776,15 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
                    versionText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
                                     QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
                                     QStringLiteral("installer_exe=") + installerExe}));
-    // What the server would hand over under that name.
-    m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
-    m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    // What the server would hand over under that name (no URL carries a lone surrogate).
+    if (installerExe.isValidUtf16()) {
+        m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
+        m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    }
     QStringList ownNames{QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
-    // What a drive that ignores letter case shows under the name: one of our programs.
-    const QString asNamed = installerExe + QStringLiteral(".exe");
+    // The file the name would reach, as a drive that ignores letter case
+    // shows it: one of our programs.
+    const QString asNamed = platform::decodePath(platform::encodePath(installerExe + QStringLiteral(".exe")));
     if (!ownNames.contains(asNamed) && asNamed != QLatin1String("halvern_org.exe") && !asNamed.contains(u'/')) {
         m_inst->writeApp(asNamed, "one of our programs, as a drive that ignores letter case names it");
         ownNames << asNamed;
@@ -786,13 +811,14 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
         QCOMPARE(log, QStringList());
     } else {
         const QString url = rootUrl() + (successor ? QStringLiteral("inst/%1(2.0).exe") : QStringLiteral("p/%1_9_1.exe")).arg(installerExe);
-        const QString why = installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
-                                                        : QStringLiteral("is one of this system's own programs");
+        const QString why = !installerExe.isValidUtf16()  ? QStringLiteral("holds a lone surrogate")
+                            : installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
+                                                          : QStringLiteral("is one of this system's own programs");
         QCOMPARE(log.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ")).match(log.first()).hasMatch(),
                  qPrintable(log.first()));
         QCOMPARE(log.first().mid(22), QStringLiteral("TDownloadForm::Download() -> %1 is refused: the installer name \"%2.exe\" %3")
-                                          .arg(url, installerExe, why));
+                                          .arg(asLogged(url), asLogged(installerExe), why));
     }
 }
 
