@@ -287,6 +287,8 @@ void TestProcessmodule::safeFileName_data()
     QTest::newRow("the run copy in mixed case") << "Halvern_Org.exe" << false;
     QTest::newRow("the updater with a Kelvin sign for its k") << QStringLiteral("zorvi\u212A_verup.exe") << false;
     QTest::newRow("the launcher with a trailing dot") << "halvern.exe." << false;
+    QTest::newRow("the launcher with two trailing dots") << "halvern.exe.." << false;
+    QTest::newRow("the update checker with three trailing dots in capitals") << "NIMBREL.EXE..." << false;
     // A name is judged as the file system gets it: these units are written
     // as the bytes E2 84 AA, the UTF-8 of a Kelvin sign.
     QTest::newRow("the updater spelt with escape units for a Kelvin sign")
