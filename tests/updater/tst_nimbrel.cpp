@@ -4,6 +4,7 @@
 #include <platform/FileOps.h>
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestCa.h>
 #include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
@@ -592,6 +593,9 @@ void TestNimbrelProgram::runCopyThatCannotRun_data()
         << "product" << "copy zero-filled" << QStringList{} << QStringList{runCopy, updater};
     QTest::newRow("data tool, run copy zero-filled: copied again")
         << "tool" << "copy zero-filled" << QStringList{} << QStringList{runCopy, ToolExe};
+    // Another user may change a copy of theirs between the test and the start.
+    QTest::newRow("run copy byte-equal but owned by another user: replaced by the user's own")
+        << "product" << "copy of another user" << QStringList{} << QStringList{runCopy, updater};
     // A copy that cannot be started is a failed hand-over: its box, and the
     // next program started by the update checker.
     QTest::newRow("launcher without its exec bit: the copy-failure box, the updater starts")
@@ -616,16 +620,23 @@ void TestNimbrelProgram::runCopyThatCannotRun()
     const QString launcher = m_inst->appDir() + QStringLiteral("halvern.exe");
     const QString copy = m_inst->appDir() + QStringLiteral("halvern_org.exe");
     const QByteArray launcherBytes = testsupport::readFile(launcher);
-    if (fault == QLatin1String("copy zero-filled")) {
-        // The copy of an earlier hand-over whose data a crash lost: its size,
-        // mode and times are the launcher's, it was changed after the launcher.
+    const testsupport::OrdinaryUser other;
+    if (fault == QLatin1String("copy of another user") && (::geteuid() != 0 || !other.isAvailable()))
+        QSKIP("only root can give a file to another user here");
+    if (fault == QLatin1String("copy zero-filled") || fault == QLatin1String("copy of another user")) {
+        // The copy of an earlier hand-over (whose data a crash lost, or that
+        // another user holds): its size, mode and times are the launcher's,
+        // it was changed after the launcher.
         QThread::msleep(30);
-        m_inst->writeApp(QStringLiteral("halvern_org.exe"), QByteArray(launcherBytes.size(), '\0'));
+        m_inst->writeApp(QStringLiteral("halvern_org.exe"),
+                         fault == QLatin1String("copy zero-filled") ? QByteArray(launcherBytes.size(), '\0') : launcherBytes);
         QVERIFY(QFile::setPermissions(copy, QFile::permissions(launcher)));
         struct stat like {};
         QCOMPARE(::stat(QFile::encodeName(launcher).constData(), &like), 0);
         const timespec times[2] = {{0, UTIME_OMIT}, like.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+        if (fault == QLatin1String("copy of another user"))
+            QCOMPARE(::chown(QFile::encodeName(copy).constData(), other.uid(), other.gid()), 0);
     } else {
         QVERIFY(QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                                     | QFileDevice::ReadOther));
@@ -634,12 +645,16 @@ void TestNimbrelProgram::runCopyThatCannotRun()
     QCOMPARE(runChecker(), 0);
 
     QTEST(boxCaptions(), "boxes");
-    if (fault != QLatin1String("copy zero-filled")) {
+    if (fault == QLatin1String("launcher without exec bit")) {
         QCOMPARE(recordFields(recordLines(boxFile()).first()).at(1),
                  QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
     }
     QTEST(starts(), "started");
     QCOMPARE(testsupport::readFile(copy), launcherBytes);
+    // The copy that was started is the user's own.
+    struct stat copyInfo {};
+    QCOMPARE(::stat(QFile::encodeName(copy).constData(), &copyInfo), 0);
+    QCOMPARE(copyInfo.st_uid, ::geteuid());
 }
 
 void TestNimbrelProgram::nextOffSkipsTheSuccessorCheckOnce()
