@@ -11,8 +11,8 @@ namespace {
 boost::shared_ptr<CCommonLog> g_instance;
 
 // A lone surrogate (a refused name from a file may hold one) is written as
-// \uXXXX: UTF-8 and the code page would turn it into "?", and the line must
-// still say what was refused.
+// \uXXXX: UTF-8 and the code page cannot carry it, and the line must still
+// say what was refused.
 QString withLoneSurrogatesShown(const QString &text)
 {
     if (text.isValidUtf16())
