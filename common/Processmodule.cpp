@@ -167,6 +167,12 @@ QString FindFileContaining(const QString &folder, const QString &part)
 bool IsSafeFileName(const QString &name)
 {
     namespace SFN = SharedFileNames;
+    // Judged as the file system gets it. A lone surrogate does not get there
+    // as it reads: "zorvi" U+DCE2 U+DC84 U+DCAA "_verup" is written as the
+    // bytes of "zorviK_verup" with a Kelvin sign. Any other name is written
+    // as its UTF-8, so the name compared below is the one written.
+    if (!name.isValidUtf16())
+        return false;
     // appDir may lie on a file system that ignores letter case (FAT, exFAT, a
     // share, a case-folded folder): there "Halvern.exe" is the launcher. Such
     // a file system also folds composed forms (the Kelvin sign is a "K"), and

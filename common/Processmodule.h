@@ -70,7 +70,9 @@ QString FindFileContaining(const QString &folder, const QString &part);
 // (nimbrel.exe, halvern.exe, halvern_org.exe, zorvik_verup.exe), which nothing
 // from outside may delete, replace or run. Names compare as the most lenient
 // file system appDir may lie on does: without letter case, composed forms
-// decomposed, trailing dots dropped.
+// decomposed, trailing dots dropped. A name holding a lone surrogate (an
+// escape unit of platform::decodePath among them) is refused: it would not
+// reach the file system as it reads (see platform::encodePath).
 bool IsSafeFileName(const QString &name);
 
 // Where a successor tool is installed: toolsRootDir + toolCode + "/" + exeName,

@@ -15,6 +15,13 @@ inline constexpr QChar PathDelim = u'/';
 // path read from the system names the same file again; valid UTF-8 reads as
 // it always does. Every path this layer hands to the system goes through
 // encodePath.
+// encodePath(decodePath(b)) == b holds for all bytes. The other way holds only
+// for text without a lone surrogate: an escape unit is written as its byte,
+// which may join the bytes beside it into a character ([U+DCDC U+DC80] comes
+// back as U+0700, three units as a Kelvin sign), and any other lone surrogate
+// is written as U+FFFD. A name from a file or the network is therefore judged
+// only when it holds none (QString::isValidUtf16): then the bytes written are
+// its UTF-8, and the text judged is the name the file system gets.
 QByteArray encodePath(const QString &path);
 QString decodePath(const QByteArray &bytes);
 

@@ -9,7 +9,29 @@
 
 namespace {
 boost::shared_ptr<CCommonLog> g_instance;
+
+// A lone surrogate (a refused name from a file may hold one) is written as
+// \uXXXX: UTF-8 and the code page cannot carry it, and the line must still
+// say what was refused.
+QString withLoneSurrogatesShown(const QString &text)
+{
+    if (text.isValidUtf16())
+        return text;
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            shown += c;
+            shown += text.at(++i);
+        } else if (c.isSurrogate()) {
+            shown += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper(); // always four digits
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
+} // namespace
 
 boost::shared_ptr<CCommonLog> CCommonLog::getInstance()
 {
@@ -47,7 +69,7 @@ bool CCommonLog::write(const QString &text)
             file.bom = false;
         }
         lines.append(QDateTime::currentDateTime().toString(QStringLiteral("[yyyy/MM/dd HH:mm:ss]"))
-                     + QLatin1Char(' ') + text);
+                     + QLatin1Char(' ') + withLoneSurrogatesShown(text));
 
         QString joined;
         for (const QString &line : std::as_const(lines))

@@ -14,8 +14,9 @@ public:
     void setFileName(const QString &name);
     // Creates the folder chain; true when the folder exists afterwards.
     bool setDir(const QString &folder);
-    // Appends "[yyyy/mm/dd hh:nn:ss] " + text; false when nothing was saved
-    // (the failure has then been shown to the user).
+    // Appends "[yyyy/mm/dd hh:nn:ss] " + text, a lone surrogate in it as
+    // \uXXXX; false when nothing was saved (the failure has then been shown
+    // to the user).
     bool write(const QString &text);
 
     QString getFileName() const { return fileName; }

@@ -344,8 +344,9 @@ bool TMainForm::PrepareAndDownloadInstaller(const CVersionIniManager *manager)
     // a failed download, logged with its reason as a failed request is.
     const bool nameSafe = IsSafeFileName(installerName);
     if (!nameSafe) {
-        const QString why = platform::isBareFileName(installerName) ? QStringLiteral("is one of this system's own programs")
-                                                                    : QStringLiteral("is not a plain file name");
+        const QString why = !installerName.isValidUtf16()             ? QStringLiteral("holds a lone surrogate")
+                            : platform::isBareFileName(installerName) ? QStringLiteral("is one of this system's own programs")
+                                                                      : QStringLiteral("is not a plain file name");
         CCommonLog::getInstance()->write(QStringLiteral("TDownloadForm::Download() -> ") + manager->getInstallerUrl()
                                          + QStringLiteral(" is refused: the installer name \"%1\" %2").arg(installerName, why));
     }

@@ -287,6 +287,22 @@ void TestProcessmodule::safeFileName_data()
     QTest::newRow("the run copy in mixed case") << "Halvern_Org.exe" << false;
     QTest::newRow("the updater with a Kelvin sign for its k") << QStringLiteral("zorvi\u212A_verup.exe") << false;
     QTest::newRow("the launcher with a trailing dot") << "halvern.exe." << false;
+    QTest::newRow("the launcher with two trailing dots") << "halvern.exe.." << false;
+    QTest::newRow("the update checker with three trailing dots in capitals") << "NIMBREL.EXE..." << false;
+    // A name is judged as the file system gets it: these units are written
+    // as the bytes E2 84 AA, the UTF-8 of a Kelvin sign.
+    QTest::newRow("the updater spelt with escape units for a Kelvin sign")
+        << QString(QStringLiteral("zorvi") + QChar(0xDCE2) + QChar(0xDC84) + QChar(0xDCAA) + QStringLiteral("_verup.exe")) << false;
+    QTest::newRow("an escape unit that is written as a byte of its own")
+        << QString(QStringLiteral("Setup") + QChar(0xDCFF) + QStringLiteral(".exe")) << false;
+    QTest::newRow("two escape units that are written as U+0700")
+        << QString(QChar(0xDCDC) + QString(QChar(0xDC80)) + QStringLiteral(".exe")) << false;
+    QTest::newRow("a lone high surrogate") << QString(QStringLiteral("Setup") + QChar(0xD800) + QStringLiteral(".exe")) << false;
+    QTest::newRow("a lone low surrogate below the escape units")
+        << QString(QStringLiteral("Setup") + QChar(0xDC00) + QStringLiteral(".exe")) << false;
+    QTest::newRow("a high surrogate at the end") << QString(QStringLiteral("Setup.exe") + QChar(0xDBFF)) << false;
+    QTest::newRow("a character beyond the BMP, whose second unit lies in the escape range")
+        << QString(QStringLiteral("Setup") + QChar(0xD800) + QChar(0xDC80) + QStringLiteral(".exe")) << true;
     QTest::newRow("a name that only begins like the launcher") << "Halvern2.exe" << true;
     QTest::newRow("the launcher's name with another extension") << "HALVERN.exe.bak" << true;
     QTest::newRow("with a folder") << "../Setup.exe" << false;

@@ -1,5 +1,6 @@
 // The built launcher program, run as the update checker runs it: a copy named
 // halvern_org.exe in a temporary installation whose path holds blanks.
+#include <platform/FileOps.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>
@@ -276,6 +277,12 @@ void TestHalvernProgram::ownProgramIsNoInstaller_data()
     QTest::newRow("HALVERN_ORG after an update download") << "HALVERN_ORG" << "new_version.ini";
     QTest::newRow("Nimbrel after a successor download") << "Nimbrel" << "next_version.ini";
     QTest::newRow("Zorvik_Verup named by version.ini") << "Zorvik_Verup" << "";
+    // Names from a version file written as UTF-16: these escape units reach
+    // the file system as "zorviK_verup" with a Kelvin sign, which a
+    // case-folding folder takes for the updater.
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign after an update download")
+        << QString(QStringLiteral("zorvi") + QChar(0xDCE2) + QChar(0xDC84) + QChar(0xDCAA) + QStringLiteral("_verup")) << "new_version.ini";
+    QTest::newRow("a lone high surrogate named by version.ini") << QString(QStringLiteral("Setup") + QChar(0xD800)) << "";
 }
 
 void TestHalvernProgram::ownProgramIsNoInstaller()
@@ -294,8 +301,9 @@ void TestHalvernProgram::ownProgramIsNoInstaller()
         m_inst->installFake(m_inst->appDir() + name);
     QStringList ownNames{QStringLiteral("zorvik_verup.exe"), QStringLiteral("halvern.exe"), QStringLiteral("nimbrel.exe"),
                          QStringLiteral("halvern_org.exe")};
-    // What a drive that ignores letter case shows under the name: one of our programs.
-    const QString asNamed = installerExe + QStringLiteral(".exe");
+    // The file the name would reach, as a drive that ignores letter case
+    // shows it: one of our programs.
+    const QString asNamed = platform::decodePath(platform::encodePath(installerExe + QStringLiteral(".exe")));
     if (!ownNames.contains(asNamed)) {
         m_inst->installFake(m_inst->appDir() + asNamed);
         ownNames << asNamed;

@@ -138,12 +138,24 @@ void Installation::writeApp(const QString &name, const QByteArray &bytes) const
     writeFile(m_appDir + name, bytes);
 }
 
+QByteArray versionFileText(const QStringList &keyValues)
+{
+    QString text = QStringLiteral("[version]\r\n");
+    for (const QString &kv : keyValues)
+        text += kv + QStringLiteral("\r\n");
+    if (text.isValidUtf16())
+        return text.toUtf8();
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : std::as_const(text)) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
 void Installation::writeVersionIni(const QString &name, const QStringList &keyValues) const
 {
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : keyValues)
-        text += kv.toUtf8() + "\r\n";
-    writeApp(name, text);
+    writeApp(name, versionFileText(keyValues));
 }
 
 bool Installation::appHas(const QString &name) const

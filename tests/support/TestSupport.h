@@ -24,6 +24,10 @@ void writeFile(const QString &path, const QByteArray &bytes);
 // path; returns false when the file cannot be written.
 bool saveScreenshot(const QImage &image, const QString &fileName);
 QByteArray readFile(const QString &path);
+// A version file's text: section "version" with the given "key=value" lines;
+// UTF-16 with its mark when a value holds a lone surrogate, which UTF-8
+// cannot carry.
+QByteArray versionFileText(const QStringList &keyValues);
 
 // This process's environment as a session without any display has it: no
 // display variable, no Qt platform and no recorded message boxes.

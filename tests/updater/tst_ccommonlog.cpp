@@ -43,6 +43,8 @@ private Q_SLOTS:
     void unwritableFileShowsBoxAndReturnsFalse_data();
     void unwritableFileShowsBoxAndReturnsFalse();
     void fullDiskKeepsTheLogAndShowsWhy();
+    void loneSurrogatesAreShown_data();
+    void loneSurrogatesAreShown();
 
 private:
     QString dir() const { return m_dir.path() + QStringLiteral("/app/"); }
@@ -261,6 +263,36 @@ void TestCCommonLog::fullDiskKeepsTheLogAndShowsWhy()
     const QByteArray threeLines = testsupport::readFile(logFile);
     QVERIFY(threeLines.startsWith(twoLines));
     QVERIFY(threeLines.endsWith("] third\r\n"));
+}
+
+void TestCCommonLog::loneSurrogatesAreShown_data()
+{
+    QTest::addColumn<int>("encoding"); // of a log written before; -1: a new log
+    QTest::addColumn<QString>("pair");  // a character beyond the BMP in the text, which stays one
+    const QString pair = QStringLiteral("\U0001F600");
+    QTest::newRow("new log") << -1 << pair;
+    QTest::newRow("UTF-16 LE log, which could carry them") << int(platform::TextEncoding::Utf16LE) << pair;
+    QTest::newRow("CP932 log") << int(platform::TextEncoding::Cp932) << QString();
+}
+
+// A refused name from a version file may hold lone surrogates: the line says
+// which units they were, where UTF-8 or the code page would write "?".
+void TestCCommonLog::loneSurrogatesAreShown()
+{
+    QFETCH(int, encoding);
+    QFETCH(QString, pair);
+    if (encoding >= 0) {
+        const auto textEncoding = platform::TextEncoding(encoding);
+        testsupport::writeFile(path(), platform::encodeText(QStringLiteral("[2020/02/02 02:02:02] 以前の行\r\n"), textEncoding,
+                                                            textEncoding != platform::TextEncoding::Cp932));
+    }
+    const QString name = QStringLiteral("zorvi") + QChar(0xDCE2) + QChar(0xDC84) + QChar(0xDCAA) + QStringLiteral("_verup") + QChar(0xD800)
+        + pair + QChar(0xDBFF);
+
+    QVERIFY(CCommonLog::getInstance()->write(QStringLiteral("refused: \"%1.exe\"").arg(name)));
+    const QString last = platform::readTextFile(path()).text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).last();
+    QVERIFY2(last.contains(StampedLine), qPrintable(last));
+    QCOMPARE(last.mid(22), QStringLiteral("refused: \"zorvi\\uDCE2\\uDC84\\uDCAA_verup\\uD800%1\\uDBFF.exe\"").arg(pair));
 }
 
 QTEST_MAIN(TestCCommonLog)

@@ -1,8 +1,10 @@
 // The built update checker program, run as a separate process from a
 // temporary installation against a local update server, handing over to the
 // built launcher: what it asks, fetches, starts and leaves behind.
+#include <platform/FileOps.h>
 #include <platform/NamedMutex.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestCa.h>
 #include <tests/support/RawServer.h>
 #include <tests/support/TestServer.h>
@@ -135,10 +137,16 @@ QStringList recordLines(const QString &path)
 // A version file's text: section "version" with the given "key=value" lines.
 QByteArray versionText(const QStringList &keyValues)
 {
-    QByteArray text = "[version]\r\n";
-    for (const QString &kv : keyValues)
-        text += kv.toUtf8() + "\r\n";
-    return text;
+    return testsupport::versionFileText(keyValues);
+}
+
+// A text as the error log shows it: each lone surrogate as \uXXXX.
+QString asLogged(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text)
+        shown += c.isSurrogate() ? QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper() : QString(c);
+    return shown;
 }
 
 // What a folder holds, with sizes and times, to see whether anything touched it.
@@ -585,6 +593,9 @@ void TestNimbrelProgram::runCopyThatCannotRun_data()
         << "product" << "copy zero-filled" << QStringList{} << QStringList{runCopy, updater};
     QTest::newRow("data tool, run copy zero-filled: copied again")
         << "tool" << "copy zero-filled" << QStringList{} << QStringList{runCopy, ToolExe};
+    // Another user may change a copy of theirs between the test and the start.
+    QTest::newRow("run copy byte-equal but owned by another user: replaced by the user's own")
+        << "product" << "copy of another user" << QStringList{} << QStringList{runCopy, updater};
     // A copy that cannot be started is a failed hand-over: its box, and the
     // next program started by the update checker.
     QTest::newRow("launcher without its exec bit: the copy-failure box, the updater starts")
@@ -609,16 +620,23 @@ void TestNimbrelProgram::runCopyThatCannotRun()
     const QString launcher = m_inst->appDir() + QStringLiteral("halvern.exe");
     const QString copy = m_inst->appDir() + QStringLiteral("halvern_org.exe");
     const QByteArray launcherBytes = testsupport::readFile(launcher);
-    if (fault == QLatin1String("copy zero-filled")) {
-        // The copy of an earlier hand-over whose data a crash lost: its size,
-        // mode and times are the launcher's, it was changed after the launcher.
+    const testsupport::OrdinaryUser other;
+    if (fault == QLatin1String("copy of another user") && (::geteuid() != 0 || !other.isAvailable()))
+        QSKIP("only root can give a file to another user here");
+    if (fault == QLatin1String("copy zero-filled") || fault == QLatin1String("copy of another user")) {
+        // The copy of an earlier hand-over (whose data a crash lost, or that
+        // another user holds): its size, mode and times are the launcher's,
+        // it was changed after the launcher.
         QThread::msleep(30);
-        m_inst->writeApp(QStringLiteral("halvern_org.exe"), QByteArray(launcherBytes.size(), '\0'));
+        m_inst->writeApp(QStringLiteral("halvern_org.exe"),
+                         fault == QLatin1String("copy zero-filled") ? QByteArray(launcherBytes.size(), '\0') : launcherBytes);
         QVERIFY(QFile::setPermissions(copy, QFile::permissions(launcher)));
         struct stat like {};
         QCOMPARE(::stat(QFile::encodeName(launcher).constData(), &like), 0);
         const timespec times[2] = {{0, UTIME_OMIT}, like.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0), 0);
+        if (fault == QLatin1String("copy of another user"))
+            QCOMPARE(::chown(QFile::encodeName(copy).constData(), other.uid(), other.gid()), 0);
     } else {
         QVERIFY(QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                                     | QFileDevice::ReadOther));
@@ -627,12 +645,16 @@ void TestNimbrelProgram::runCopyThatCannotRun()
     QCOMPARE(runChecker(), 0);
 
     QTEST(boxCaptions(), "boxes");
-    if (fault != QLatin1String("copy zero-filled")) {
+    if (fault == QLatin1String("launcher without exec bit")) {
         QCOMPARE(recordFields(recordLines(boxFile()).first()).at(1),
                  QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
     }
     QTEST(starts(), "started");
     QCOMPARE(testsupport::readFile(copy), launcherBytes);
+    // The copy that was started is the user's own.
+    struct stat copyInfo {};
+    QCOMPARE(::stat(QFile::encodeName(copy).constData(), &copyInfo), 0);
+    QCOMPARE(copyInfo.st_uid, ::geteuid());
 }
 
 void TestNimbrelProgram::nextOffSkipsTheSuccessorCheckOnce()
@@ -732,6 +754,21 @@ void TestNimbrelProgram::ownProgramAsInstallerName_data()
         << "Zorvik_Verup" << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
     QTest::newRow("a name with a folder, update accepted: a failed download")
         << "../Setup" << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    // Names from a version file sent as UTF-16: these escape units are
+    // written as the bytes of "zorviK_verup" with a Kelvin sign, which a
+    // case-folding folder takes for the updater.
+    const QString kelvinUnits = QStringLiteral("zorvi") + QChar(0xDCE2) + QChar(0xDC84) + QChar(0xDCAA) + QStringLiteral("_verup");
+    const QString loneHigh = QStringLiteral("Setup") + QChar(0xD800);
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, nothing newer: not deleted")
+        << kelvinUnits << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, update accepted: a failed download")
+        << kelvinUnits << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
+    QTest::newRow("escape units spelling zorvik_verup with a Kelvin sign, successor accepted: a failed download, the run goes on")
+        << kelvinUnits << "successor accepted" << QStringList{offer, OwnCaption} << QStringList{versionGet, flagGet} + successorGets;
+    QTest::newRow("a lone high surrogate, nothing newer: what it would reach is not deleted")
+        << loneHigh << "nothing newer" << QStringList{} << QStringList{versionGet, flagGet};
+    QTest::newRow("a lone high surrogate, update accepted: a failed download")
+        << loneHigh << "update accepted" << QStringList{QuestionCaption, OwnCaption} << QStringList{versionGet, flagGet};
 }
 
 void TestNimbrelProgram::ownProgramAsInstallerName()
@@ -754,12 +791,15 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
                    versionText({QStringLiteral("name=新ツール"), QStringLiteral("ver=2.0"), QStringLiteral("target_exe=") + SuccessorExe,
                                     QStringLiteral("rootpath=") + rootUrl(), QStringLiteral("exepath=inst/"),
                                     QStringLiteral("installer_exe=") + installerExe}));
-    // What the server would hand over under that name.
-    m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
-    m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    // What the server would hand over under that name (no URL carries a lone surrogate).
+    if (installerExe.isValidUtf16()) {
+        m_server.serve(path("p/" + installerExe.toStdString() + "_9_1\\.exe"), "not a program of ours");
+        m_server.serve(path("inst/" + installerExe.toStdString() + "\\(2\\.0\\)\\.exe"), "not a program of ours");
+    }
     QStringList ownNames{QStringLiteral("nimbrel.exe"), QStringLiteral("halvern.exe"), QStringLiteral("zorvik_verup.exe")};
-    // What a drive that ignores letter case shows under the name: one of our programs.
-    const QString asNamed = installerExe + QStringLiteral(".exe");
+    // The file the name would reach, as a drive that ignores letter case
+    // shows it: one of our programs.
+    const QString asNamed = platform::decodePath(platform::encodePath(installerExe + QStringLiteral(".exe")));
     if (!ownNames.contains(asNamed) && asNamed != QLatin1String("halvern_org.exe") && !asNamed.contains(u'/')) {
         m_inst->writeApp(asNamed, "one of our programs, as a drive that ignores letter case names it");
         ownNames << asNamed;
@@ -786,13 +826,14 @@ void TestNimbrelProgram::ownProgramAsInstallerName()
         QCOMPARE(log, QStringList());
     } else {
         const QString url = rootUrl() + (successor ? QStringLiteral("inst/%1(2.0).exe") : QStringLiteral("p/%1_9_1.exe")).arg(installerExe);
-        const QString why = installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
-                                                        : QStringLiteral("is one of this system's own programs");
+        const QString why = !installerExe.isValidUtf16()  ? QStringLiteral("holds a lone surrogate")
+                            : installerExe.contains(u'/') ? QStringLiteral("is not a plain file name")
+                                                          : QStringLiteral("is one of this system's own programs");
         QCOMPARE(log.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] ")).match(log.first()).hasMatch(),
                  qPrintable(log.first()));
         QCOMPARE(log.first().mid(22), QStringLiteral("TDownloadForm::Download() -> %1 is refused: the installer name \"%2.exe\" %3")
-                                          .arg(url, installerExe, why));
+                                          .arg(asLogged(url), asLogged(installerExe), why));
     }
 }
 
