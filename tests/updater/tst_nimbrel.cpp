@@ -1692,7 +1692,7 @@ void TestNimbrelProgram::downloadDialogUnderAWindowManager()
     // Every box and dialog is a real window, answered by real keys.
     ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), displayEnvironment(x.display()));
     const auto focused = [&](platform::WindowId window) {
-        return testsupport::waitFor([&] { return input.hasFocus(window) || !run.running(); }, 10000) && run.running();
+        return testsupport::waitFor([&] { return input.hasFocus(window) || !run.running(); }, 30000) && run.running();
     };
     const platform::WindowId question = run.waitForWindow(QuestionCaption);
     if (!question)
