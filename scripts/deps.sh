@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-webengine-dev
   libcurl4-openssl-dev libssl-dev openssl
   libicu-dev libboost-dev libcpp-httplib-dev
-  xvfb xauth libxcb-xtest0-dev fonts-ipafont-gothic
+  xvfb xauth libxcb-xtest0-dev fonts-ipafont-gothic openbox
   qt6-translations-l10n
 )
 missing=()

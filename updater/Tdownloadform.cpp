@@ -6,9 +6,11 @@
 #include <platform/Exception.h>
 #include <platform/FileOps.h>
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -235,6 +237,19 @@ void TDownloadForm::IdHTTPDownloadRedirect(QObject *, QString &dest, int &, bool
 void TDownloadForm::ButtonCancelClick(QObject *)
 {
     IdHTTPDownload.disconnect();
+}
+
+void TDownloadForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+void TDownloadForm::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    ButtonCancelClick(this);
 }
 
 void TDownloadForm::showProgress()

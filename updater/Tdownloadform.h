@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+class QCloseEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -84,6 +86,14 @@ Q_SIGNALS:
     // Emitted from the progress handlers, before messages are pumped.
     void workBegan(qint64 size);
     void worked(qint64 count);
+
+protected:
+    // The dialog lives as long as its download: hidden, it would leave the
+    // transfer running unseen and the update going ahead. Escape does nothing
+    // (the form has no cancel key); closing the window is the user's
+    // "キャンセル", and the dialog stays shown until its caller frees it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void showProgress();

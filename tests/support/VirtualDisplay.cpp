@@ -29,7 +29,9 @@ bool VirtualDisplay::start()
     }
     dieWithTest(m_xvfb);
     // -displayfd lets the server pick a free display number and report it when it accepts clients.
-    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+    // -noreset: a server resets when its last client leaves, and a client that
+    // connects meanwhile (a program a test starts) is turned away.
+    m_xvfb.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("800x600x24")});
     if (!m_xvfb.waitForStarted(5000)) {

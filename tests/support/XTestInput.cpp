@@ -142,30 +142,82 @@ bool XTestInput::click(QPoint pos)
     return done;
 }
 
-bool XTestInput::keyClick(QPoint pos, quint32 keysym)
+quint8 XTestInput::keycode(quint32 keysym) const
 {
-    if (!m_connection)
-        return false;
     xcb_connection_t *c = m_connection.get();
     const xcb_setup_t *setup = xcb_get_setup(c);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Reply<xcb_get_keyboard_mapping_reply_t> mapping(
         xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr));
     if (!mapping)
-        return false;
+        return 0;
     const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
     const int perCode = mapping->keysyms_per_keycode;
-    quint8 keycode = 0;
-    for (int i = 0; i < count * perCode && keycode == 0; ++i) {
+    for (int i = 0; i < count * perCode; ++i) {
         if (syms[i] == keysym)
-            keycode = quint8(setup->min_keycode + i / perCode);
+            return quint8(setup->min_keycode + i / perCode);
     }
-    if (keycode == 0)
+    return 0;
+}
+
+bool XTestInput::keyClick(QPoint pos, quint32 keysym, quint32 modifierKeysym)
+{
+    if (!m_connection)
+        return false;
+    const quint8 key = keycode(keysym);
+    const quint8 modifier = modifierKeysym ? keycode(modifierKeysym) : 0;
+    if (key == 0 || (modifierKeysym && modifier == 0))
         return false;
     // Without a window manager the keyboard follows the pointer.
-    const bool done = fake(XCB_MOTION_NOTIFY, 0, pos) && fake(XCB_KEY_PRESS, keycode) && fake(XCB_KEY_RELEASE, keycode);
+    bool done = fake(XCB_MOTION_NOTIFY, 0, pos);
+    if (modifier)
+        done = done && fake(XCB_KEY_PRESS, modifier);
+    done = done && fake(XCB_KEY_PRESS, key) && fake(XCB_KEY_RELEASE, key);
+    if (modifier)
+        done = fake(XCB_KEY_RELEASE, modifier) && done;
     QThread::msleep(50);
     return done;
+}
+
+bool XTestInput::hasFocus(platform::WindowId window) const
+{
+    if (!m_connection || window == 0)
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return false;
+    for (xcb_window_t current = focus->focus; current != XCB_NONE && current != m_root;) {
+        if (current == window)
+            return true;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        if (!tree)
+            return false;
+        current = tree->parent;
+    }
+    return false;
+}
+
+bool XTestInput::requestClose(platform::WindowId window)
+{
+    if (!m_connection)
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    static const char name[] = "_NET_CLOSE_WINDOW";
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // from a person's action (a pager, a task bar)
+    const xcb_void_cookie_t cookie = xcb_send_event_checked(
+        c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char *>(&event));
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
 }
 
 } // namespace testsupport

@@ -36,15 +36,24 @@ public:
     QStringList windowStates(platform::WindowId window) const;
     // The top-level window that holds the keyboard focus; 0 when none does.
     platform::WindowId focusWindow() const;
+    // Whether the keyboard focus is in `window` or in a window inside it; also
+    // under a window manager, whose frames hold the programs' windows.
+    bool hasFocus(platform::WindowId window) const;
     // What the screen shows in `area`, as a person sees it; null on failure.
     QImage grab(const QRect &area) const;
     // Moves the pointer to `pos` (screen coordinates) and clicks the left button.
     bool click(QPoint pos);
-    // Moves the pointer over `pos`, then presses and releases the key of `keysym`.
-    bool keyClick(QPoint pos, quint32 keysym);
+    // Moves the pointer over `pos`, then presses and releases the key of `keysym`,
+    // with the key of `modifierKeysym` (Alt_L, ...) held down when it is not 0.
+    bool keyClick(QPoint pos, quint32 keysym, quint32 modifierKeysym = 0);
+    // Asks the window manager to close `window`, as its close box or a task
+    // bar does (_NET_CLOSE_WINDOW to the root window).
+    bool requestClose(platform::WindowId window);
 
 private:
     bool fake(quint8 type, quint8 detail, QPoint pos = {});
+    // The key code that types `keysym`; 0 when the keyboard has none.
+    quint8 keycode(quint32 keysym) const;
 
     struct Disconnect {
         void operator()(xcb_connection_t *connection) const;

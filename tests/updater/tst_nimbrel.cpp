@@ -10,6 +10,7 @@
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
+#include <tests/support/WindowManager.h>
 #include <tests/support/XTestInput.h>
 
 #include <QDateTime>
@@ -31,6 +32,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -159,6 +161,31 @@ QStringList folderState(const QString &dir)
     return state;
 }
 
+// An update server whose installer answer a test steers: the latest version
+// file is `published` (filled in once the server's URL is known), the flag
+// file says 9.0, the installer's request goes to `installer` with its socket,
+// and anything else is missing.
+testsupport::RawServer::Handler steeredUpdateServer(const QByteArray &published,
+                                                    std::function<testsupport::RawServer::End(int socket)> installer)
+{
+    return [&published, installer](int socket, const QByteArray &head) {
+        const QByteArray requested = head.mid(4, head.indexOf(' ', 4) - 4);
+        const auto answer = [socket](const QByteArray &body) {
+            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+                                                        + "\r\nConnection: close\r\n\r\n" + body);
+            return testsupport::RawServer::End::Close;
+        };
+        if (requested == "/p/version.ini")
+            return answer(published);
+        if (requested == "/dif/product/FLAG_VERSION_FILE")
+            return answer("9.0\r\n");
+        if (requested == "/p/Setup_9_1.exe")
+            return installer(socket);
+        testsupport::RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return testsupport::RawServer::End::Close;
+    };
+}
+
 } // namespace
 
 class TestNimbrelProgram : public QObject
@@ -203,6 +230,8 @@ private Q_SLOTS:
     void noticePageFromAPrivateServer();
     void downloadDialogLivesWhileNoDataArrives_data();
     void downloadDialogLivesWhileNoDataArrives();
+    void downloadDialogUnderAWindowManager_data();
+    void downloadDialogUnderAWindowManager();
     void fullDiskKeepsTheLogAndTheRunCopy();
 
 private:
@@ -229,6 +258,9 @@ private:
     void installTool(const QString &ver);
     // Version 9.0 installed, 9.1 offered with a notice whose link names `page`.
     void serveNoticeWithLink(const QString &page);
+    // The installed version file names `root` as its server; returns the text
+    // of the 9.1 version file that names it too.
+    QByteArray serveProductFrom(const QString &root);
     // A run on the display `display`: real boxes and dialogs, answered by real
     // input, the browser's sandbox as `sandbox` leaves it.
     QProcessEnvironment displayEnvironment(const QString &display, bool sandbox = false) const;
@@ -1540,6 +1572,17 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     QVERIFY(m_inst->waitUntilNothingRuns());
 }
 
+QByteArray TestNimbrelProgram::serveProductFrom(const QString &root)
+{
+    const QRegularExpression rootpath(QStringLiteral("^rootpath=.*"));
+    QStringList keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.0"));
+    keys.replaceInStrings(rootpath, QStringLiteral("rootpath=") + root);
+    m_inst->writeVersionIni(QStringLiteral("version.ini"), keys);
+    keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.1"));
+    keys.replaceInStrings(rootpath, QStringLiteral("rootpath=") + root);
+    return versionText(keys);
+}
+
 void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives_data()
 {
     QTest::addColumn<qint64>("sentBefore"); // bytes of the installer the server sends before it falls silent; -1: not even a status line
@@ -1565,35 +1608,16 @@ void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives()
     installProduct(QStringLiteral("9.0"));
     std::atomic<bool> silent{false};
     QByteArray published;
-    testsupport::RawServer server([&](int socket, const QByteArray &head) {
-        const QByteArray requested = head.mid(4, head.indexOf(' ', 4) - 4);
-        const auto answer = [socket](const QByteArray &body) {
-            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-                                                        + "\r\nConnection: close\r\n\r\n" + body);
-            return testsupport::RawServer::End::Close;
-        };
-        if (requested == "/p/version.ini")
-            return answer(published);
-        if (requested == "/dif/product/FLAG_VERSION_FILE")
-            return answer("9.0\r\n");
-        if (requested == "/p/Setup_9_1.exe") {
-            if (sentBefore >= 0)
-                testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\nConnection: close\r\n\r\n"
-                                                            + QByteArray(sentBefore, 'i'));
-            silent = true;
-            server.waitForRelease(120000);
-            return testsupport::RawServer::End::Close;
-        }
-        testsupport::RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    testsupport::RawServer server(steeredUpdateServer(published, [&](int socket) {
+        if (sentBefore >= 0)
+            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\nConnection: close\r\n\r\n"
+                                                        + QByteArray(sentBefore, 'i'));
+        silent = true;
+        server.waitForRelease(120000);
         return testsupport::RawServer::End::Close;
-    });
+    }));
     QVERIFY(server.isListening());
-    QStringList keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.1"));
-    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
-    published = versionText(keys);
-    keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.0"));
-    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), QStringLiteral("rootpath=") + server.url(QStringLiteral("/")));
-    m_inst->writeVersionIni(QStringLiteral("version.ini"), keys);
+    published = serveProductFrom(server.url(QStringLiteral("/")));
 
     // The question and the boxes after it are answered from the script; the
     // download dialog is a real window on the display.
@@ -1654,6 +1678,124 @@ void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives()
     QVERIFY2(log.contains(QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
                           + QStringLiteral(" is Request cancelled")),
              qPrintable(log));
+}
+
+void TestNimbrelProgram::downloadDialogUnderAWindowManager_data()
+{
+    QTest::addColumn<QString>("action"); // what the person does while the installer's server is silent
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("Escape: nothing, the download goes on to its end") << "Escape" << false;
+    QTest::newRow("Alt+F4: as キャンセル") << "Alt+F4" << true;
+    QTest::newRow("the window manager's close: as キャンセル") << "close request" << true;
+}
+
+void TestNimbrelProgram::downloadDialogUnderAWindowManager()
+{
+    // The update is accepted and the installer's server falls silent halfway.
+    // Under a real window manager, with real keys, the download dialog keeps
+    // its download: Escape leaves it on screen and downloading; closing the
+    // window ends the download as "キャンセル" does, so the installer the
+    // person tried to stop never runs.
+    QFETCH(QString, action);
+    QFETCH(bool, cancels);
+    testsupport::VirtualDisplay x;
+    if (!x.start())
+        QSKIP(qPrintable(x.skipReason()));
+    testsupport::WindowManager wm;
+    if (!wm.start())
+        QSKIP(qPrintable(wm.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+
+    installProduct(QStringLiteral("9.0"));
+    const QByteArray installer = testsupport::readFile(testsupport::fakeProgramPath());
+    QVERIFY(installer.size() > 2);
+    std::atomic<bool> silent{false};
+    std::atomic<bool> goOn{false};
+    QByteArray published;
+    testsupport::RawServer server(steeredUpdateServer(published, [&](int socket) {
+        const qsizetype half = installer.size() / 2;
+        testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(installer.size())
+                                                    + "\r\nConnection: close\r\n\r\n" + installer.left(half));
+        silent = true;
+        // Silent until the test lets it go on, or the test ends.
+        while (!goOn) {
+            if (server.waitForRelease(20))
+                return testsupport::RawServer::End::Close;
+        }
+        testsupport::RawServer::sendAll(socket, installer.mid(half));
+        return testsupport::RawServer::End::Close;
+    }));
+    QVERIFY(server.isListening());
+    published = serveProductFrom(server.url(QStringLiteral("/")));
+
+    // Every box and dialog is a real window, answered by real keys.
+    ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), displayEnvironment(x.display()));
+    const auto focused = [&](platform::WindowId window) {
+        return testsupport::waitFor([&] { return input.hasFocus(window) || !run.running(); }, 30000) && run.running();
+    };
+    const platform::WindowId question = run.waitForWindow(QuestionCaption);
+    if (!question)
+        QFAIL(qPrintable(run.failure("the update question did not show")));
+    if (!focused(question))
+        QFAIL(qPrintable(run.failure("the update question did not get the keyboard")));
+    QVERIFY(input.keyClick(input.geometry(question).center(), 'y'));
+
+    const QString title = QStringLiteral("ダウンロード中...");
+    const platform::WindowId dialog = run.waitForWindow(title);
+    if (!dialog)
+        QFAIL(qPrintable(run.failure("the download dialog did not show")));
+    if (!testsupport::waitFor([&] { return silent.load() || !run.running(); }, 30000) || !silent)
+        QFAIL(qPrintable(run.failure("the installer was not requested")));
+    if (!focused(dialog))
+        QFAIL(qPrintable(run.failure("the download dialog did not get the keyboard")));
+
+    const QPoint centre = input.geometry(dialog).center();
+    if (action == QLatin1String("Escape")) {
+        QVERIFY(input.keyClick(centre, 0xff1b /* Escape */));
+        goOn = true;
+    } else if (action == QLatin1String("Alt+F4")) {
+        QVERIFY(input.keyClick(centre, 0xffc1 /* F4 */, 0xffe9 /* Alt_L */));
+    } else {
+        QVERIFY(input.requestClose(dialog));
+    }
+
+    // The box of the outcome comes while the dialog is still on screen: hidden
+    // once, it would never show again. A cancel ends the silent download at
+    // once, long before the read time-out (60 s).
+    const QString boxCaption = cancels ? OwnCaption : DownloadedCaption;
+    const platform::WindowId box = run.waitForWindow(boxCaption, 20000);
+    if (!box)
+        QFAIL(qPrintable(run.failure(cancels ? "closing the window did not end the download" : "the download did not end")));
+    QCOMPARE(shownWindow(run.pid, title), dialog);
+    if (!focused(box))
+        QFAIL(qPrintable(run.failure("the box did not get the keyboard")));
+    if (!cancels) {
+        // The dialog with the box above it, in the window manager's frames.
+        const QRect both = input.geometry(dialog).united(input.geometry(box)).adjusted(-40, -40, 40, 40).intersected(QRect(0, 0, 800, 600));
+        testsupport::saveScreenshot(input.grab(both), QStringLiteral("nimbrel_download_window_manager.png"));
+    }
+    QVERIFY(input.keyClick(input.geometry(box).center(), 0xff0d /* Return */));
+
+    if (!run.process.waitForFinished(30000))
+        QFAIL(qPrintable(run.failure("the update checker did not end")));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    const QString log = QString::fromUtf8(testsupport::readFile(m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt")));
+    if (cancels) {
+        // A cancelled download hands over without a name: no installer runs.
+        QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+        QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
+        QVERIFY2(log.contains(QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
+                              + QStringLiteral(" is Request cancelled")),
+                 qPrintable(log));
+    } else {
+        QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Setup.exe"),
+                                        QStringLiteral("zorvik_verup.exe")}));
+        QVERIFY2(!log.contains(QStringLiteral("TDownloadForm::Download()")), qPrintable(log));
+    }
 }
 
 void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()

@@ -19,9 +19,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <openssl/ssl.h>
+
+#include <mutex>
 
 using Nimbrel::TDownloadForm;
 using testsupport::RawServer;
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void outcomes();
     void logLineIsExact();
     void refusedErrorPageIsRequestedOnceByTheRetry();
+    void retryAfterARedirectStatus_data();
+    void retryAfterARedirectStatus();
     void progressIsShown();
     void progressEventsAreSpacedAndEndWithTheWholeCount();
     void cancelClickDuringTransfer();
@@ -62,6 +67,7 @@ private:
     QStringList logLines() const;
     QString savePath() const { return m_dir.filePath(QStringLiteral("save/target.bin")); }
     QString url(const QString &server, const QString &path) const;
+    int rawRequestCount(const QByteArray &path);
 
     QTemporaryDir m_dir;
     platform::ScriptedMessageBox m_boxes;
@@ -72,6 +78,8 @@ private:
     std::unique_ptr<TestServer> m_tls13Only;
     std::unique_ptr<TestServer> m_stranger;
     std::unique_ptr<RawServer> m_raw;
+    std::mutex m_rawMutex;
+    QList<QByteArray> m_rawRequests; // paths the raw server was asked for
 };
 
 void TestTDownloadForm::initTestCase()
@@ -113,6 +121,28 @@ void TestTDownloadForm::initTestCase()
     m_raw = std::make_unique<RawServer>([this](int socket, const QByteArray &head) {
         const QByteArray half(50000, 'h');
         const QByteArray path = head.mid(4, head.indexOf(' ', 4) - 4);
+        {
+            const std::lock_guard<std::mutex> lock(m_rawMutex);
+            m_rawRequests << path;
+        }
+        if (path.startsWith("/status/")) {
+            // "/status/NNN": that status with a Location the redirect rule refuses;
+            // a 2xx is cut by a reset, the only way it fails.
+            const QByteArray status = path.mid(8);
+            const QByteArray answer = "HTTP/1.1 " + status + " Status " + status + "\r\nLocation: /404.htm?from=" + status
+                                      + "\r\nContent-Length: 100\r\nConnection: close\r\n\r\n";
+            if (status.startsWith('2')) {
+                RawServer::sendAll(socket, answer + half.left(50));
+                QThread::msleep(100);
+                return RawServer::End::Reset;
+            }
+            RawServer::sendAll(socket, answer + QByteArray(100, 'r'));
+            return RawServer::End::Close;
+        }
+        if (path.startsWith("/404.htm")) {
+            RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return RawServer::End::Close;
+        }
         if (path.startsWith("/chunked")) {
             const QByteArray chunk(50000, 'c');
             QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
@@ -300,6 +330,52 @@ void TestTDownloadForm::refusedErrorPageIsRequestedOnceByTheRetry()
     QVERIFY(logLines().first().contains(QStringLiteral("-> ") + m_http->url(QStringLiteral("/to-error-page")) + QStringLiteral(" is ")));
 }
 
+int TestTDownloadForm::rawRequestCount(const QByteArray &path)
+{
+    const std::lock_guard<std::mutex> lock(m_rawMutex);
+    return int(m_rawRequests.count(path));
+}
+
+void TestTDownloadForm::retryAfterARedirectStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("retried");
+    QTest::addColumn<QString>("logged"); // the message of the error that ends the download
+    const QString retryError = QStringLiteral("HTTP/1.1 404 Not Found");
+    QTest::newRow("299 cut by a reset: no retry") << 299 << false << QStringLiteral("Recv failure");
+    for (int status = 300; status <= 308; ++status)
+        QTest::addRow("%d: one retry with its Location", status) << status << true << retryError;
+    QTest::newRow("309: no retry") << 309 << false << QStringLiteral("HTTP/1.1 309 Status 309");
+}
+
+void TestTDownloadForm::retryAfterARedirectStatus()
+{
+    // A GET that fails on a status from 300 to 308 gets one more GET, of that
+    // answer's Location; any other failure ends the download at once.
+    QFETCH(int, status);
+    QFETCH(bool, retried);
+    QFETCH(QString, logged);
+    const QByteArray path = "/status/" + QByteArray::number(status);
+    const QByteArray location = "/404.htm?from=" + QByteArray::number(status);
+    const int asked = rawRequestCount(path);
+    const int retries = rawRequestCount(location);
+    testsupport::writeFile(savePath(), OlderCopy);
+    TDownloadForm form(nullptr);
+    form.SetDownloadSaveFile(savePath());
+
+    QVERIFY(!form.Download(m_raw->url(QString::fromLatin1(path))));
+    QCOMPARE(form.GetFailureReason(), 2);
+    QVERIFY(!QFile::exists(savePath()));
+    QCOMPARE(rawRequestCount(path), asked + 1);
+    QCOMPARE(rawRequestCount(location), retries + (retried ? 1 : 0));
+    // One line, naming the URL given to Download and the last error.
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("-> ") + m_raw->url(QString::fromLatin1(path)) + QStringLiteral(" is ")),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(logged), qPrintable(lines.first()));
+}
+
 void TestTDownloadForm::progressIsShown()
 {
     TDownloadForm form(nullptr);
@@ -384,8 +460,11 @@ void TestTDownloadForm::cancelClickWhileNoDataArrives_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("shown"); // the bytes so far, as the dialog shows them at the click
-    QTest::newRow("before the status line") << "/hold" << "";
-    QTest::newRow("stalled mid-body") << "/stall" << "50000";
+    QTest::addColumn<QString>("how");   // "click"; "Escape, then click": Escape changes nothing; "close": the window's close
+    QTest::newRow("before the status line") << "/hold" << "" << "click";
+    QTest::newRow("stalled mid-body") << "/stall" << "50000" << "click";
+    QTest::newRow("Escape leaves it shown, then the click") << "/stall" << "50000" << "Escape, then click";
+    QTest::newRow("closing the window cancels like the click") << "/hold" << "" << "close";
 }
 
 void TestTDownloadForm::cancelClickWhileNoDataArrives()
@@ -394,6 +473,7 @@ void TestTDownloadForm::cancelClickWhileNoDataArrives()
     // then, not wait for data or for the read time-out.
     QFETCH(QString, path);
     QFETCH(QString, shown);
+    QFETCH(QString, how);
     testsupport::writeFile(savePath(), OlderCopy);
     TDownloadForm form(nullptr);
     form.SetTimeouts(2000, 5000);
@@ -403,14 +483,28 @@ void TestTDownloadForm::cancelClickWhileNoDataArrives()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // Queued like a user's click; only a dialog that pumps its messages gets it.
     QString shownAtClick = QStringLiteral("no click");
+    bool shownAfterEscape = false;
     QTimer::singleShot(500, &form, [&] {
         shownAtClick = form.LabelTotal->text();
+        if (how == QLatin1String("close")) {
+            // As the window manager's close arrives: through the window.
+            form.windowHandle()->close();
+            return;
+        }
+        if (how.startsWith(QLatin1String("Escape"))) {
+            QTest::keyClick(&form, Qt::Key_Escape);
+            shownAfterEscape = form.isVisible();
+        }
         QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
     });
 
     QVERIFY(!form.Download(m_raw->url(path)));
-    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.size(), how == QLatin1String("close") ? 0 : 1);
     QCOMPARE(shownAtClick, shown);
+    if (how.startsWith(QLatin1String("Escape")))
+        QVERIFY2(shownAfterEscape, "Escape hid the dialog");
+    // Cancelled, the dialog stays on screen until its caller frees it.
+    QVERIFY(form.isVisible());
     QCOMPARE(form.GetFailureReason(), 2);
     QVERIFY(!QFile::exists(savePath()));
     QCOMPARE(logLines().size(), 1);
