@@ -32,8 +32,9 @@ class QUILLET_EXPORT TComboBoxEx : public TLabelledPanel
     Q_PROPERTY(TGUIComInf::TPanelStyle GUIPanelStyle READ panelStyle WRITE setPanelStyle)
     Q_PROPERTY(int GUICapMargin READ capMargin WRITE setCapMargin)
     Q_PROPERTY(int GUIUnitMargin READ unitMargin WRITE setUnitMargin)
-    // Edited in place through the reader; the writer does nothing.
-    Q_PROPERTY(QStandardItemModel *ItemsEx READ itemsEx WRITE SetItemsEx)
+    // Edited in place through the reader; the writer does nothing. Not for
+    // Designer: its property editor has no editor for a model.
+    Q_PROPERTY(QStandardItemModel *ItemsEx READ itemsEx WRITE SetItemsEx DESIGNABLE false)
 
 public:
     explicit TComboBoxEx(QWidget *parent = nullptr);

@@ -243,6 +243,12 @@ void TDateEdit::KeyDown(QKeyEvent *event)
 
 void TDateEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Inside a dialog Escape cancels the dialog, as in the numeric edit. Enter
+    // still opens the picker: it is the field's one key for it.
+    if (event->matches(QKeySequence::Cancel) && Quillet::dialogTakesKey(this, event)) {
+        event->ignore();
+        return;
+    }
     KeyDown(event);
 }
 

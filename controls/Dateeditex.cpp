@@ -2,6 +2,9 @@
 
 #include "Dateedit.h"
 #include "Palette.h"
+#include "platform/Exception.h"
+
+#include <QDebug>
 
 namespace Quillet {
 
@@ -48,6 +51,27 @@ void TDateEditEx::SetMaxDate(const QDate &date)
 QDate TDateEditEx::GetMaxDate() const
 {
     return dateEdit->maxDate();
+}
+
+void TDateEditEx::writeMinDate(const QDate &date)
+{
+    writeLimit(&TDateEditEx::SetMinDate, date);
+}
+
+void TDateEditEx::writeMaxDate(const QDate &date)
+{
+    writeLimit(&TDateEditEx::SetMaxDate, date);
+}
+
+void TDateEditEx::writeLimit(void (TDateEditEx::*setter)(const QDate &), const QDate &date)
+{
+    try {
+        (this->*setter)(date);
+    } catch (const platform::EDateTimeError &error) {
+        qWarning().noquote() << QStringLiteral("%1 \"%2\": %3; the limits stay %4 to %5")
+                                    .arg(QString::fromLatin1(metaObject()->className()), objectName(), error.message(),
+                                         GetMinDate().toString(Qt::ISODate), GetMaxDate().toString(Qt::ISODate));
+    }
 }
 
 void TDateEditEx::SetEraMode(TEraMode mode)

@@ -34,9 +34,10 @@ class QUILLET_EXPORT TDateEditEx : public TLabelledPanel
     Q_PROPERTY(TGUIComInf::TPanelStyle GUIPanelStyle READ panelStyle WRITE setPanelStyle)
     Q_PROPERTY(int GUICapMargin READ capMargin WRITE setCapMargin)
     Q_PROPERTY(int GUIUnitMargin READ unitMargin WRITE setUnitMargin)
-    // The limits are the picker's: read back from it.
-    Q_PROPERTY(QDate MinDate READ GetMinDate WRITE SetMinDate)
-    Q_PROPERTY(QDate MaxDate READ GetMaxDate WRITE SetMaxDate)
+    // The limits are the picker's: read back from it. A form writes them
+    // without an exception: Designer and the form loader cannot take one.
+    Q_PROPERTY(QDate MinDate READ GetMinDate WRITE writeMinDate)
+    Q_PROPERTY(QDate MaxDate READ GetMaxDate WRITE writeMaxDate)
     Q_PROPERTY(TFormatGridInfo::TEraMode EraMode READ GetEraMode WRITE SetEraMode)
     Q_PROPERTY(QDate DateTime READ GetDateTime WRITE SetDateTime)
 
@@ -48,10 +49,15 @@ public:
     // Stores the text and writes it to the date edit.
     void setText(const QString &text);
 
+    // Limits that would cross throw platform::EDateTimeError and change nothing.
     void SetMinDate(const QDate &date);
     QDate GetMinDate() const;
     void SetMaxDate(const QDate &date);
     QDate GetMaxDate() const;
+    // The property writers: limits that would cross are refused with a
+    // warning, and the limits stay as they were.
+    void writeMinDate(const QDate &date);
+    void writeMaxDate(const QDate &date);
     void SetEraMode(TEraMode mode);
     TEraMode GetEraMode() const;
     void SetDateTime(const QDate &date);
@@ -68,6 +74,8 @@ protected:
     void layOut() override { setEditObjects(); }
 
 private:
+    void writeLimit(void (TDateEditEx::*setter)(const QDate &), const QDate &date);
+
     QString m_text;
 };
 

@@ -200,6 +200,13 @@ void TComboBoxHistory::keyPressEvent(QKeyEvent *event)
 {
     KeyDown(event->key(), event->modifiers());
 
+    // Inside a dialog Escape cancels the dialog, as in the numeric edit: the
+    // NumOnly rule would swallow it. Enter already reaches a default button.
+    if (event->matches(QKeySequence::Cancel) && Quillet::dialogTakesKey(this, event)) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+
     const QString text = event->text();
     const bool plainText = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     // Several characters in one event (composed input): each one on its own,

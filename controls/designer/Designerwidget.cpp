@@ -1,11 +1,14 @@
 #include "Designerwidget.h"
 
+#include "controls/Radioselect.h"
+
 #include <QColor>
 #include <QDate>
 #include <QIcon>
 #include <QMetaEnum>
 #include <QMetaObject>
 #include <QMetaProperty>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -18,6 +21,11 @@ QString shortName(const QString &className)
 {
     return className.mid(className.lastIndexOf(u':') + 1);
 }
+
+// The size at which the widget box drops a control that shows nothing of its
+// own while it is empty (a radio box, a selector without structure text): that
+// of an empty panel, big enough to see and to grab.
+constexpr QSize EMPTY_PANEL_SIZE(185, 41);
 
 // The class info a control declares when a form file holds its published
 // values measured against 0 ("FormFileDefault" = "0"), and a property whose
@@ -140,9 +148,31 @@ QString initialProperties(const PaletteEntry &entry)
     const std::unique_ptr<QWidget> control(entry.create(&parent));
     if (!control || classInfo(control->metaObject(), FORM_FILE_DEFAULT) != u"0"_qs)
         return {};
+    // An empty selector lays itself out around its empty level 0, sized by
+    // these two; from the constructor that is the size of an empty label.
+    auto *select = qobject_cast<TRadioSelect *>(control.get());
+    if (select) {
+        select->setBoxWidth(EMPTY_PANEL_SIZE.width());
+        select->setBoxHeight(EMPTY_PANEL_SIZE.height());
+    }
     for (const QMetaProperty &property : valuesToStore(control.get()))
         property.write(control.get(), property.read(control.get()));
+    // The size the widget box shows while dragging and drops: a control
+    // without a size of its own keeps the one it is given, that of an empty
+    // panel rather than 16 x 16; the selector, the size it lays itself out to
+    // once loaded.
+    QSize dropSize;
+    if (select) {
+        select->Loaded();
+        dropSize = select->size();
+    } else if (!control->sizeHint().isValid()) {
+        dropSize = EMPTY_PANEL_SIZE;
+    }
     QString elements;
+    if (dropSize.isValid())
+        elements += u"  <property name=\"geometry\"><rect><x>0</x><y>0</y><width>%1</width><height>%2</height></rect></property>\n"_qs
+                        .arg(dropSize.width())
+                        .arg(dropSize.height());
     for (const QMetaProperty &property : valuesToStore(control.get()))
         elements += propertyElement(property, property.read(control.get()));
     return elements;

@@ -30,7 +30,8 @@ public:
     void initialize(QDesignerFormEditorInterface *core) override;
     // The element the widget box drops: for a control that measures its form
     // values against 0, with every initial value that is not 0, so that
-    // Designer saves them and a saved form comes back as Designer showed it.
+    // Designer saves them and a saved form comes back as Designer showed it;
+    // an empty radio box or selector at a size one can see and grab.
     QString domXml() const override;
 
     // The object name a new widget gets on a form: "Quillet::TRadioBox"

@@ -73,9 +73,13 @@ private Q_SLOTS:
     void unpickedDatesSurviveThePicker();
     void limitsInTheWrongOrder_data();
     void limitsInTheWrongOrder();
+    void oneDayRangeHoldsThePickerOnIt_data();
+    void oneDayRangeHoldsThePickerOnIt();
     void longTextShowsItsStart_data();
     void longTextShowsItsStart();
     void enterInADialogOnlyOpensThePicker();
+    void escapeInADialog_data();
+    void escapeInADialog();
     void closingKeysKeepThePickedDate_data();
     void closingKeysKeepThePickedDate();
     void backspaceAndDeleteInPickerEmptyTheField_data();
@@ -291,6 +295,10 @@ void TestDateEdit::limitsInTheWrongOrder_data()
         << u"max"_qs << QDate(2020, 1, 1) << QDate(2030, 1, 1) << true << QDate(100, 1, 1) << QDate(2020, 1, 1);
     QTest::newRow("minimum and maximum on one day")
         << u"min"_qs << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1) << QDate(2024, 6, 1);
+    QTest::newRow("maximum and minimum on one day")
+        << u"max"_qs << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1) << QDate(2024, 6, 1);
+    QTest::newRow("maximum 2020-01-31, then minimum one day after: refused")
+        << u"max"_qs << QDate(2020, 1, 31) << QDate(2020, 2, 1) << true << QDate(100, 1, 1) << QDate(2020, 1, 31);
     QTest::newRow("maximum, then a minimum below it")
         << u"max"_qs << QDate(2030, 1, 1) << QDate(2020, 1, 1) << false << QDate(2020, 1, 1) << QDate(2030, 1, 1);
 }
@@ -333,9 +341,48 @@ void TestDateEdit::limitsInTheWrongOrder()
 
     QCOMPARE(f.edit->GetDateTime(), QDate(2025, 1, 5));
     f.openByClick();
+    QCOMPARE(f.edit->datePicker->minimumDate(), minimum);
+    QCOMPARE(f.edit->datePicker->maximumDate(), maximum);
     QTest::keyClick(f.edit->datePicker, Qt::Key_Escape);
     QCOMPARE(f.edit->GetDateTime(), QDate(2025, 1, 5));
     QCOMPARE(f.edit->GetText(), u"2025年1月5日"_qs);
+}
+
+void TestDateEdit::oneDayRangeHoldsThePickerOnIt_data()
+{
+    QTest::addColumn<bool>("minFirst");
+    QTest::newRow("minimum set first") << true;
+    QTest::newRow("maximum set first") << false;
+}
+
+// Limits on one and the same day do not cross: the picker holds that day and
+// no other.
+void TestDateEdit::oneDayRangeHoldsThePickerOnIt()
+{
+    QFETCH(bool, minFirst);
+    Fixture f;
+    if (!f.active)
+        QSKIP("The window did not become active, so focus cannot be followed");
+    const QDate day(2024, 6, 1);
+    if (minFirst) {
+        f.edit->SetMinDate(day);
+        f.edit->SetMaxDate(day);
+    } else {
+        f.edit->SetMaxDate(day);
+        f.edit->SetMinDate(day);
+    }
+    f.edit->SetDateTime(day);
+    f.openByClick();
+    QVERIFY(f.edit->datePicker->isVisible());
+    QCOMPARE(f.edit->datePicker->date(), day);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) {
+        QTest::keyClick(f.edit->datePicker, key);
+        QCOMPARE(f.edit->datePicker->date(), day);
+    }
+    QTest::keyClick(f.edit->datePicker, Qt::Key_Return);
+    QVERIFY(f.edit->datePicker->isHidden());
+    QCOMPARE(f.edit->GetDateTime(), day);
+    QCOMPARE(f.edit->GetText(), u"2024年6月1日"_qs);
 }
 
 void TestDateEdit::longTextShowsItsStart_data()
@@ -393,6 +440,53 @@ void TestDateEdit::enterInADialogOnlyOpensThePicker()
     QVERIFY(edit->datePicker->isHidden());
     QCOMPARE(accepted.count(), 0);
     QVERIFY(dialog.isVisible());
+}
+
+void TestDateEdit::escapeInADialog_data()
+{
+    QTest::addColumn<bool>("pickerOpen");
+    QTest::newRow("in the field: cancels the dialog") << false;
+    QTest::newRow("in the open picker: closes the picker, then a second one the dialog") << true;
+}
+
+// Inside a dialog Escape in the field reaches the dialog, as from the numeric
+// edit; in the open picker it closes the picker first.
+void TestDateEdit::escapeInADialog()
+{
+    QFETCH(bool, pickerOpen);
+    QDialog dialog;
+    dialog.resize(240, 100);
+    auto *edit = new TDateEdit(&dialog);
+    edit->setGeometry(10, 10, 160, 24);
+    auto *ok = new QPushButton(u"OK"_qs, &dialog);
+    ok->move(10, 50);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    edit->SetDateTime(QDate(2024, 1, 5));
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        QSKIP("The dialog did not become active, so focus cannot be followed");
+    edit->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), 10000);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+
+    if (pickerOpen) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(edit->datePicker->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(edit->datePicker->isHidden());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(rejected.count(), 0);
+        QVERIFY(edit->hasFocus());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(edit->GetText(), u"2024年1月5日"_qs);
+    QCOMPARE(edit->GetDateTime(), QDate(2024, 1, 5));
 }
 
 void TestDateEdit::closingKeysKeepThePickedDate_data()

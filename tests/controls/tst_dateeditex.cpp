@@ -1,9 +1,15 @@
 #include "controls/Dateedit.h"
 #include "controls/Dateeditex.h"
 #include "controls/Palette.h"
+#include "platform/Exception.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using Quillet::TDateEditEx;
 
@@ -16,6 +22,9 @@ private Q_SLOTS:
     void dateAndFormPassThrough();
     void guiTextFollowsTheField();
     void limitsPassThrough();
+    void propertyWritesRefuseCrossingLimits_data();
+    void propertyWritesRefuseCrossingLimits();
+    void escapeInTheFieldCancelsTheDialog();
     void longTextShowsItsStart_data();
     void longTextShowsItsStart();
     void registersOnPalette();
@@ -70,6 +79,111 @@ void TestDateEditEx::limitsPassThrough()
     QCOMPARE(panel.dateEdit->maxDate(), QDate(2030, 12, 31));
     QCOMPARE(panel.GetMinDate(), QDate(2000, 1, 1));
     QCOMPARE(panel.GetMaxDate(), QDate(2030, 12, 31));
+}
+
+void TestDateEditEx::propertyWritesRefuseCrossingLimits_data()
+{
+    QTest::addColumn<QByteArray>("first"); // the property written first
+    QTest::addColumn<QDate>("firstDate");
+    QTest::addColumn<QDate>("secondDate"); // written to the other property
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QDate>("minimum");
+    QTest::addColumn<QDate>("maximum");
+
+    QTest::newRow("MinDate 2030-09-14, then MaxDate 2020-01-31: refused")
+        << QByteArray("MinDate") << QDate(2030, 9, 14) << QDate(2020, 1, 31) << true << QDate(2030, 9, 14)
+        << QDate(9999, 12, 31);
+    QTest::newRow("MaxDate 2020-01-31, then MinDate 2030-09-14: refused")
+        << QByteArray("MaxDate") << QDate(2020, 1, 31) << QDate(2030, 9, 14) << true << QDate(100, 1, 1)
+        << QDate(2020, 1, 31);
+    QTest::newRow("MaxDate 2020-01-31, then MinDate one day after: refused")
+        << QByteArray("MaxDate") << QDate(2020, 1, 31) << QDate(2020, 2, 1) << true << QDate(100, 1, 1)
+        << QDate(2020, 1, 31);
+    QTest::newRow("MinDate, then MaxDate on the same day: a one-day range")
+        << QByteArray("MinDate") << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1)
+        << QDate(2024, 6, 1);
+    QTest::newRow("MaxDate, then MinDate on the same day: a one-day range")
+        << QByteArray("MaxDate") << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1)
+        << QDate(2024, 6, 1);
+    QTest::newRow("MaxDate, then a MinDate below it")
+        << QByteArray("MaxDate") << QDate(2030, 1, 1) << QDate(2020, 1, 1) << false << QDate(2020, 1, 1)
+        << QDate(2030, 1, 1);
+}
+
+// Designer's property editor, a form loader and setProperty write the limits
+// through Qt, which cannot carry an exception: crossing limits are refused with
+// a warning and the old ones kept. The C++ setters still throw.
+void TestDateEditEx::propertyWritesRefuseCrossingLimits()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QDate, firstDate);
+    QFETCH(QDate, secondDate);
+    QFETCH(bool, refused);
+    QFETCH(QDate, minimum);
+    QFETCH(QDate, maximum);
+    const QByteArray second = first == "MinDate" ? QByteArray("MaxDate") : QByteArray("MinDate");
+
+    TDateEditEx panel;
+    panel.setObjectName(u"deadline"_qs);
+    panel.SetDateTime(QDate(2025, 1, 5));
+    QVERIFY(panel.setProperty(first.constData(), firstDate));
+    if (refused) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"TDateEditEx \"deadline\": .*%1.*%2"_qs.arg(
+                                 QRegularExpression::escape(secondDate.toString(Qt::ISODate)),
+                                 QRegularExpression::escape(firstDate.toString(Qt::ISODate)))));
+    } else {
+        QTest::failOnWarning(QRegularExpression(u".*"_qs));
+    }
+    try {
+        panel.setProperty(second.constData(), secondDate);
+    } catch (const std::exception &error) {
+        QFAIL(qPrintable(u"setProperty threw: "_qs + QString::fromUtf8(error.what())));
+    }
+    QCOMPARE(panel.GetMinDate(), minimum);
+    QCOMPARE(panel.GetMaxDate(), maximum);
+    QCOMPARE(panel.property("MinDate").toDate(), minimum);
+    QCOMPARE(panel.property("MaxDate").toDate(), maximum);
+    QCOMPARE(panel.GetDateTime(), QDate(2025, 1, 5));
+
+    // Called from C++ the setters still say no by their exception.
+    if (refused) {
+        if (second == "MaxDate")
+            QVERIFY_THROWS_EXCEPTION(platform::EDateTimeError, panel.SetMaxDate(secondDate));
+        else
+            QVERIFY_THROWS_EXCEPTION(platform::EDateTimeError, panel.SetMinDate(secondDate));
+        QCOMPARE(panel.GetMinDate(), minimum);
+        QCOMPARE(panel.GetMaxDate(), maximum);
+    }
+}
+
+// The labelled panel in a dialog, the focus in its date field: Escape cancels
+// the dialog, as from the numeric edit.
+void TestDateEditEx::escapeInTheFieldCancelsTheDialog()
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *panel = new TDateEditEx(&dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(panel);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    panel->SetDateTime(QDate(2024, 1, 5));
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        QSKIP("The dialog did not become active, so focus cannot be followed");
+    panel->dateEdit->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->dateEdit->hasFocus(), 10000);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(panel->text(), u"2024年1月5日"_qs);
 }
 
 void TestDateEditEx::longTextShowsItsStart_data()

@@ -29,6 +29,9 @@
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerPropertyEditorInterface>
+#include <QtDesigner/QDesignerPropertySheetExtension>
+#include <QtDesigner/QExtensionManager>
 #include <QtDesigner/QDesignerWidgetBoxInterface>
 #include <QtUiTools/QUiLoader>
 
@@ -304,7 +307,12 @@ QString formWithDropped(const QString &widgetBoxXml, const QRect &geometry)
     const QRegularExpressionMatch match = widget.match(widgetBoxXml);
     if (!match.hasMatch())
         return {};
-    const QString inner = match.captured(2).isEmpty() ? match.captured(3) : QString();
+    QString inner = match.captured(2).isEmpty() ? match.captured(3) : QString();
+    // Dropped, the control takes the place it is dropped at instead of the
+    // entry's own geometry.
+    if (geometry.isValid())
+        inner.remove(QRegularExpression(u"<property\\s+name=\"geometry\">.*?</property>"_qs,
+                                        QRegularExpression::DotMatchesEverythingOption));
     const QString place = geometry.isValid()
         ? u"<property name=\"geometry\"><rect><x>%1</x><y>%2</y><width>%3</width><height>%4</height></rect></property>"_qs
               .arg(geometry.x())
@@ -316,6 +324,16 @@ QString formWithDropped(const QString &widgetBoxXml, const QRect &geometry)
            "<property name=\"geometry\"><rect><x>0</x><y>0</y><width>640</width><height>480</height></rect></property>"
            "<widget class=\"%1\" name=\"control\">%2%3</widget></widget></ui>"_qs
         .arg(match.captured(1), place, inner);
+}
+
+// The size a widget box entry gives its control, when it gives one.
+QSize entryGeometrySize(const QString &widgetBoxXml)
+{
+    static const QRegularExpression geometry(
+        u"<property\\s+name=\"geometry\">\\s*<rect>.*?<width>(\\d+)</width>\\s*<height>(\\d+)</height>"_qs,
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = geometry.match(widgetBoxXml);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
 // What a control shows of itself: its geometry and every property it
@@ -391,6 +409,11 @@ private Q_SLOTS:
     void laidOutFormShowsEveryControlWhole_data();
     void designerDropSavesWhatItShows_data();
     void designerDropSavesWhatItShows();
+    void emptyRadioControlsDropAsAPanel_data();
+    void emptyRadioControlsDropAsAPanel();
+    void crossingDateLimitsInAForm_data();
+    void crossingDateLimitsInAForm();
+    void designerLeavesItemsExOut();
     void savedFormShowsTheSameEverywhere_data();
     void savedFormShowsTheSameEverywhere();
     void laidOutFormShowsEveryControlWhole();
@@ -400,6 +423,7 @@ private:
     QString widgetBoxXml(const QString &className) const;
     void startDesigner();
     void usePlugin(QUiLoader &loader) const;
+    QWidget *dropFromWidgetBox(const QString &className);
 
     QPluginLoader m_plugin;
     QDesignerCustomWidgetCollectionInterface *m_collection = nullptr;
@@ -847,34 +871,53 @@ void TestDesignerPlugin::designerDropSavesWhatItShows_data()
     addClassRows();
 }
 
-// A control dropped from Designer's widget box onto a form takes the size the
-// widget box gives it (its size hint once its initial properties are set);
-// the form saved and opened again, in Designer and by the form loader, shows
-// the same geometry and the same values, without anything edited.
-void TestDesignerPlugin::designerDropSavesWhatItShows()
+// The control of the class dropped from Designer's widget box onto the shown
+// form at 20,30; null where there is no entry or the drop did not work.
+QWidget *TestDesignerPlugin::dropFromWidgetBox(const QString &className)
 {
-    QFETCH(QString, className);
     startDesigner();
     const QString entry = widgetBoxXml(className);
-    QVERIFY2(!entry.isEmpty(), "no widget box entry");
+    if (entry.isEmpty())
+        return nullptr;
     // Designer shows the form being edited.
     m_formWindow->resize(700, 560);
     m_designerWindow->resize(700, 560);
     m_designerWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+    if (!QTest::qWaitForWindowExposed(m_designerWindow.get()))
+        return nullptr;
 
-    // The widget box measures the element before it is dropped.
-    QVERIFY(m_formWindow->setContents(formWithDropped(entry, {})));
+    // The widget box measures the element before it is dropped: the size the
+    // entry gives, else the size hint, at least the least size hint, and
+    // 16 x 16 for an empty size.
+    if (!m_formWindow->setContents(formWithDropped(entry, {})))
+        return nullptr;
     QWidget *measured = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
-    QVERIFY(measured);
-    QSize size = measured->sizeHint().expandedTo(measured->minimumSizeHint());
+    if (!measured)
+        return nullptr;
+    QSize size = entryGeometrySize(entry);
+    if (!size.isValid())
+        size = measured->sizeHint();
+    size = size.expandedTo(measured->minimumSizeHint());
     if (size.isEmpty())
         size = size.expandedTo(QSize(16, 16));
 
-    QVERIFY(m_formWindow->setContents(formWithDropped(entry, QRect(QPoint(20, 30), size))));
+    if (!m_formWindow->setContents(formWithDropped(entry, QRect(QPoint(20, 30), size))))
+        return nullptr;
     QWidget *dropped = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
-    QVERIFY(dropped);
     QCoreApplication::processEvents();
+    return dropped;
+}
+
+// A control dropped from Designer's widget box onto a form takes the size the
+// widget box gives it (the entry's, else its size hint once its initial
+// properties are set); the form saved and opened again, in Designer and by the
+// form loader, shows the same geometry and the same values, without anything
+// edited.
+void TestDesignerPlugin::designerDropSavesWhatItShows()
+{
+    QFETCH(QString, className);
+    QWidget *dropped = dropFromWidgetBox(className);
+    QVERIFY2(dropped, "not dropped from the widget box");
     const QStringList shownInDesigner = shownState(dropped);
     const QString saved = m_formWindow->contents();
     // The library's own settings are measured against 0 in a form file: each
@@ -904,6 +947,131 @@ void TestDesignerPlugin::designerDropSavesWhatItShows()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(shownState(loaded), shownInDesigner);
+}
+
+void TestDesignerPlugin::emptyRadioControlsDropAsAPanel_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("radio box") << u"Quillet::TRadioBox"_qs;
+    QTest::newRow("selector without structure text") << u"Quillet::TRadioSelect"_qs;
+}
+
+// An empty radio box or selector shows nothing but its panel: dropped from the
+// widget box it is at least as big as an empty panel (185 x 41), in Designer
+// and in the saved form.
+void TestDesignerPlugin::emptyRadioControlsDropAsAPanel()
+{
+    QFETCH(QString, className);
+    const QSize emptyPanel(185, 41);
+    QWidget *dropped = dropFromWidgetBox(className);
+    QVERIFY2(dropped, "not dropped from the widget box");
+    QVERIFY2(dropped->width() >= emptyPanel.width() && dropped->height() >= emptyPanel.height(),
+             qPrintable(shownState(dropped).constFirst()));
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, m_formWindow->contents().toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QWidget *loaded = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->size(), dropped->size());
+    QVERIFY(testsupport::saveScreenshot(form->grab().toImage(),
+                                        u"designer_dropped_%1.png"_qs.arg(className.section(u"::"_qs, -1).toLower())));
+}
+
+void TestDesignerPlugin::crossingDateLimitsInAForm_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QDate>("minDate"); // written first
+    QTest::addColumn<QDate>("maxDate");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QDate>("minimum");
+    QTest::addColumn<QDate>("maximum");
+
+    const QDate ceiling(9999, 12, 31);
+    for (const QString &where : {u"Designer"_qs, u"form loader"_qs}) {
+        QTest::addRow("%s: MinDate 2030-09-14, MaxDate 2020-01-31 refused", qPrintable(where))
+            << where << QDate(2030, 9, 14) << QDate(2020, 1, 31) << true << QDate(2030, 9, 14) << ceiling;
+        QTest::addRow("%s: a one-day range", qPrintable(where))
+            << where << QDate(2024, 6, 1) << QDate(2024, 6, 1) << false << QDate(2024, 6, 1) << QDate(2024, 6, 1);
+    }
+}
+
+// Limits that cross, typed in Designer's property editor or read from a form
+// file, are refused with a warning: Designer keeps running and the form loader
+// gives the form, with the earlier limits.
+void TestDesignerPlugin::crossingDateLimitsInAForm()
+{
+    QFETCH(QString, where);
+    QFETCH(QDate, minDate);
+    QFETCH(QDate, maxDate);
+    QFETCH(bool, refused);
+    QFETCH(QDate, minimum);
+    QFETCH(QDate, maximum);
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"TDateEditEx \"control\": .*2020-01-31.*2030-09-14"_qs));
+    else
+        QTest::failOnWarning(QRegularExpression(u"TDateEditEx"_qs));
+
+    const auto date = [](const QDate &d) {
+        return u"<date><year>%1</year><month>%2</month><day>%3</day></date>"_qs.arg(d.year()).arg(d.month()).arg(d.day());
+    };
+    std::unique_ptr<QWidget> form;
+    QWidget *control = nullptr;
+    try {
+        if (where == u"Designer"_qs) {
+            startDesigner();
+            QVERIFY(m_formWindow->setContents(formWith(u"Quillet::TDateEditEx"_qs)));
+            control = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+            QVERIFY(control);
+            m_formWindow->cursor()->setWidgetProperty(control, u"MinDate"_qs, minDate);
+            m_formWindow->cursor()->setWidgetProperty(control, u"MaxDate"_qs, maxDate);
+        } else {
+            const QString ui = u"<ui version=\"4.0\"><class>Form</class><widget class=\"QWidget\" name=\"Form\">"
+                               "<widget class=\"Quillet::TDateEditEx\" name=\"control\">"
+                               "<property name=\"MinDate\" stdset=\"0\">%1</property>"
+                               "<property name=\"MaxDate\" stdset=\"0\">%2</property>"
+                               "</widget></widget></ui>"_qs.arg(date(minDate), date(maxDate));
+            QUiLoader loader;
+            usePlugin(loader);
+            form = loadForm(loader, ui.toUtf8());
+            QVERIFY2(form, qPrintable(loader.errorString()));
+            control = form->findChild<QWidget *>(u"control"_qs);
+            QVERIFY(control);
+        }
+    } catch (const std::exception &error) {
+        QFAIL(qPrintable(u"an exception escaped: "_qs + QString::fromUtf8(error.what())));
+    }
+    QCOMPARE(QString::fromLatin1(control->metaObject()->className()), u"Quillet::TDateEditEx"_qs);
+    QCOMPARE(control->property("MinDate").toDate(), minimum);
+    QCOMPARE(control->property("MaxDate").toDate(), maximum);
+}
+
+// ItemsEx stays a property of the labelled combo, but not one Designer's
+// property editor lists: it has no editor for a model and says so each time
+// it shows the control.
+void TestDesignerPlugin::designerLeavesItemsExOut()
+{
+    startDesigner();
+    QVERIFY(m_formWindow->setContents(formWith(u"Quillet::TComboBoxEx"_qs)));
+    QWidget *control = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(control);
+    const QMetaObject *meta = control->metaObject();
+    const QMetaProperty itemsEx = meta->property(meta->indexOfProperty("ItemsEx"));
+    QVERIFY(itemsEx.isValid());
+    QVERIFY(itemsEx.isReadable());
+    QVERIFY(control->property("ItemsEx").isValid());
+
+    auto *sheet = qt_extension<QDesignerPropertySheetExtension *>(m_designer->extensionManager(), control);
+    QVERIFY(sheet);
+    const int index = sheet->indexOf(u"ItemsEx"_qs);
+    QVERIFY(index < 0 || !sheet->isVisible(index));
+    // Shown in the property editor as when the user selects it.
+    QTest::failOnWarning(QRegularExpression(u"not supported"_qs));
+    m_designer->propertyEditor()->setObject(control);
+    QCOMPARE(m_designer->propertyEditor()->object(), control);
 }
 
 void TestDesignerPlugin::savedFormShowsTheSameEverywhere_data()

@@ -147,6 +147,8 @@ private Q_SLOTS:
     void numOnlyFiltersComposedText();
     void enterRecordsNothing_data();
     void enterRecordsNothing();
+    void escapeCancelsTheDialog_data();
+    void escapeCancelsTheDialog();
     void enteringFiresOnce();
     void saveAndLoadRoundTrip_data();
     void saveAndLoadRoundTrip();
@@ -423,6 +425,50 @@ void TestComboBoxHistory::enterRecordsNothing()
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(pressed.size(), 3);
     QCOMPARE(pressed.last().at(0).value<QChar>(), numOnly ? QChar() : QChar(13));
+}
+
+void TestComboBoxHistory::escapeCancelsTheDialog_data()
+{
+    QTest::addColumn<bool>("numOnly");
+    QTest::newRow("free text") << false;
+    QTest::newRow("NumOnly, which refuses the Escape character") << true;
+}
+
+// Inside a dialog Escape in the combo box cancels the dialog, as from the
+// numeric edit; the text and the entries stay.
+void TestComboBoxHistory::escapeCancelsTheDialog()
+{
+    QFETCH(bool, numOnly);
+
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *combo = new TComboBoxHistory(&dialog);
+    auto *ok = new QPushButton(u"OK"_qs, &dialog);
+    ok->setDefault(true);
+    layout->addWidget(combo);
+    layout->addWidget(ok);
+    combo->setNumOnlyFlag(numOnly);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy down(combo, &TComboBoxHistory::keyDown);
+    dialog.show();
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        QSKIP("The dialog did not become active, so focus cannot be followed");
+    combo->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), 10000);
+    QTest::keyClicks(QApplication::focusWidget(), "12");
+    combo->registHistory();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rejected.size(), 1);
+    QCOMPARE(accepted.size(), 0);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(combo->currentText(), u"12"_qs);
+    QCOMPARE(combo->entries(), QStringList{u"12"_qs});
+    // Its key-down still heard the key.
+    QCOMPARE(down.last().at(0).toInt(), int(Qt::Key_Escape));
 }
 
 void TestComboBoxHistory::enteringFiresOnce()
