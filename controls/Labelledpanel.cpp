@@ -3,8 +3,10 @@
 #include "Quilletconsts.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSplitter>
 
 #include <algorithm>
 
@@ -26,6 +28,28 @@ void setCaption(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->adjustSize();
+}
+
+// Whether the layout holds the widget, itself or in a nested layout.
+bool holds(const QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// Whether a Qt layout or a splitter gives the widget its geometry.
+bool placedByLayout(const QWidget *widget)
+{
+    const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
+    if (!parent)
+        return false;
+    if (qobject_cast<const QSplitter *>(parent))
+        return true;
+    return parent->layout() && holds(parent->layout(), widget);
 }
 
 } // namespace
@@ -90,6 +114,12 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
     }
     m_boxWidth = box->width();
     m_boxHeight = box->height();
+    // The children stay where they are until a setting lays them out, but
+    // the panel already has, and tells a layout, the size they will need: so
+    // neither showing it nor a layout taking it in is a resize of the box.
+    fitLaidOutSize(layoutFor(topTitleLabel->sizeHint(), boxSize(),
+                             lastTitleLabel ? lastTitleLabel->sizeHint() : QSize()).panel);
+    m_knownSize = size();
 }
 
 void TLabelledPanel::setTopTitle(const QString &title)
@@ -199,14 +229,31 @@ void TLabelledPanel::setFontAttribute()
     applyGuiFont(this, m_font);
 }
 
-void TLabelledPanel::applyBoxSize()
+QSize TLabelledPanel::boxSize() const
 {
-    if (!m_box)
-        return;
     // Edits and drop-down lists take the height of their font; the list's
     // height is a setting.
-    const int height = m_stretchDown ? m_boxHeight : m_box->sizeHint().height();
-    m_box->resize(m_boxWidth, height);
+    return {m_boxWidth, m_stretchDown ? m_boxHeight : m_box->sizeHint().height()};
+}
+
+void TLabelledPanel::applyBoxSize()
+{
+    if (m_box)
+        m_box->resize(boxSize());
+}
+
+LabelledLayout TLabelledPanel::layoutFor(const QSize &topTitle, const QSize &box, const QSize &lastTitle) const
+{
+    LabelledLayoutInput input;
+    input.objectStyle = m_objectStyle;
+    input.inset = panelInset(m_panelStyle);
+    input.capMargin = m_capMargin;
+    input.unitMargin = m_unitMargin;
+    input.topTitle = topTitle;
+    input.box = box;
+    input.hasLastTitle = lastTitleLabel != nullptr;
+    input.lastTitle = lastTitle;
+    return labelledLayout(input);
 }
 
 void TLabelledPanel::arrangeObjects()
@@ -219,17 +266,8 @@ void TLabelledPanel::arrangeObjects()
     if (lastTitleLabel)
         setCaption(lastTitleLabel, m_lastTitle);
 
-    LabelledLayoutInput input;
-    input.objectStyle = m_objectStyle;
-    input.inset = panelInset(m_panelStyle);
-    input.capMargin = m_capMargin;
-    input.unitMargin = m_unitMargin;
-    input.topTitle = topTitleLabel->size();
-    input.box = m_box->size();
-    input.hasLastTitle = lastTitleLabel != nullptr;
-    if (lastTitleLabel)
-        input.lastTitle = lastTitleLabel->size();
-    const LabelledLayout layout = labelledLayout(input);
+    const LabelledLayout layout =
+        layoutFor(topTitleLabel->size(), m_box->size(), lastTitleLabel ? lastTitleLabel->size() : QSize());
 
     topTitleLabel->move(layout.topTitle);
     m_box->move(layout.box);
@@ -267,6 +305,11 @@ void TLabelledPanel::paintEvent(QPaintEvent *event)
 void TLabelledPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The room a layout or splitter gives the panel, less or more than it
+    // laid itself out to, is no new box size: squeezed the panel is clipped,
+    // given room again it is whole as before.
+    if (placedByLayout(this))
+        return;
     const QSize old = m_knownSize;
     m_knownSize = size();
     // The layout's own resizing (also when it arrives late, on showing).

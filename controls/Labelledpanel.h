@@ -49,8 +49,9 @@ QUILLET_EXPORT LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 // top title), an input box and, except in the list, a label after the box
 // (the last title, for a unit). The panel copies its font settings to itself
 // so the children inherit them, and after every change lays the children out
-// and fits itself around them (the size a Qt layout holding it keeps). The
-// members publish their own properties.
+// and fits itself around them (the size a Qt layout holding it keeps; from its
+// creation it hints the size its fields lay it out to). The members publish
+// their own properties.
 class QUILLET_EXPORT TLabelledPanel : public SelfSizing<QWidget>
 {
     Q_OBJECT
@@ -102,8 +103,9 @@ public:
     // After the settings were loaded from a form: size the box, fill it and
     // lay out.
     virtual void Loaded();
-    // The panel was resized from outside: the box's new size becomes the
-    // setting, and the panel fits itself around it.
+    // The panel was resized from outside (by the program, not by a Qt layout
+    // or splitter holding it): the box's new size becomes the setting, and
+    // the panel fits itself around it.
     virtual void Resize();
 
     // Read directly by users of the panel.
@@ -133,6 +135,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The size the box takes from the settings.
+    QSize boxSize() const;
+    // The layout of titles and a box of these sizes under the settings.
+    LabelledLayout layoutFor(const QSize &topTitle, const QSize &box, const QSize &lastTitle) const;
+
     QWidget *m_box = nullptr;
     // The list's box also follows the panel's bottom edge; the others keep
     // the height their font gives them.

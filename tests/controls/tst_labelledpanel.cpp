@@ -5,6 +5,7 @@
 #include "controls/Labelledpanel.h"
 #include "controls/Listboxex.h"
 #include "controls/Quilletconsts.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -12,10 +13,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMetaProperty>
+#include <QRegularExpression>
+#include <QSplitter>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Quillet;
 
@@ -51,6 +56,10 @@ QWidget *boxOf(TLabelledPanel *panel)
     return nullptr;
 }
 
+// Each panel with the name its rows give it.
+constexpr std::pair<const char *, Kind> NAMED_KINDS[]{
+    {"combo", Kind::Combo}, {"date", Kind::Date}, {"edit", Kind::Edit}, {"list", Kind::List}};
+
 void addKinds()
 {
     QTest::addColumn<Kind>("kind");
@@ -82,9 +91,40 @@ void verifyLaidOut(TLabelledPanel *panel)
     QCOMPARE(panel->size(), layout.panel);
 }
 
+// Where the test puts a panel built in code.
+enum class Placement { Layout, SplitterPane, LayoutInSplitterPane, ResizedByProgram };
+
+// What a program sets on a panel it builds: the box's value alone, which
+// does not lay the panel out.
+void setValue(TLabelledPanel *panel)
+{
+    if (auto *p = qobject_cast<TComboBoxEx *>(panel))
+        p->setItems({u"東京都"_qs, u"大阪府"_qs, u"北海道"_qs});
+    else if (auto *p = qobject_cast<TDateEditEx *>(panel))
+        p->SetDateTime(QDate(2024, 1, 5));
+    else if (auto *p = qobject_cast<TEditEx *>(panel))
+        p->setText(u"12345"_qs);
+    else if (auto *p = qobject_cast<TListBoxEx *>(panel))
+        p->setItems({u"札幌支店"_qs, u"仙台支店"_qs, u"名古屋支店"_qs});
+}
+
+// The box and every title with a caption lie inside the panel.
+QString clippedFields(TLabelledPanel *panel)
+{
+    QString clipped;
+    const QRect inside = panel->rect();
+    if (!inside.contains(boxOf(panel)->geometry()))
+        clipped += u"box "_qs;
+    for (QLabel *label : {panel->topTitleLabel, panel->lastTitleLabel})
+        if (label && !label->text().isEmpty() && !inside.contains(label->geometry()))
+            clipped += u"title \""_qs + label->text() + u"\" "_qs;
+    return clipped;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Placement)
 Q_DECLARE_METATYPE(Quillet::LabelledLayoutInput)
 Q_DECLARE_METATYPE(Quillet::TBevelCut)
 
@@ -113,6 +153,8 @@ private Q_SLOTS:
     void wideningWhileHidden();
     void loadedSizesAndLaysOut_data();
     void loadedSizesAndLaysOut();
+    void placedPanelKeepsItsBox_data();
+    void placedPanelKeepsItsBox();
     void publishedProperties_data();
     void publishedProperties();
     void screenshot();
@@ -267,8 +309,7 @@ void TestLabelledPanel::layoutFollowsMeasuredSizes_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<TObjectStyle>("style");
     QTest::addColumn<TPanelStyle>("panelStyle");
-    for (const auto &[name, kind] : {std::pair{"combo", Kind::Combo}, std::pair{"date", Kind::Date},
-                                     std::pair{"edit", Kind::Edit}, std::pair{"list", Kind::List}}) {
+    for (const auto &[name, kind] : NAMED_KINDS) {
         QTest::addRow("%s, one row, raised", name) << kind << TGUIComInf::osDefault << TGUIComInf::psRaised;
         QTest::addRow("%s, stacked, lowered twice", name) << kind << TGUIComInf::osTop << TGUIComInf::psLoweredRaised;
     }
@@ -481,6 +522,128 @@ void TestLabelledPanel::loadedSizesAndLaysOut()
     panel->Loaded();
     QCOMPARE(box->width(), panel->boxWidth());
     verifyLaidOut(panel.get());
+}
+
+void TestLabelledPanel::placedPanelKeepsItsBox_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Placement>("placement");
+    QTest::addColumn<bool>("titled");
+
+    for (const auto &[name, kind] : NAMED_KINDS) {
+        QTest::addRow("%s in a vertical layout", name) << kind << Placement::Layout << false;
+        QTest::addRow("%s as a splitter pane, shut and opened", name) << kind << Placement::SplitterPane << false;
+        QTest::addRow("%s in a layout in a splitter pane, shut and opened", name)
+            << kind << Placement::LayoutInSplitterPane << false;
+    }
+    // Titles lay the panel out before it is placed.
+    QTest::newRow("titled edit as a splitter pane, shut and opened") << Kind::Edit << Placement::SplitterPane << true;
+    QTest::newRow("titled list in a layout in a splitter pane, shut and opened")
+        << Kind::List << Placement::LayoutInSplitterPane << true;
+    // Outside any layout a resize is the program's: the box takes it.
+    QTest::newRow("edit outside a layout, widened by the program") << Kind::Edit << Placement::ResizedByProgram
+                                                                   << false;
+}
+
+// A panel built in code is told the room a Qt layout or a splitter gives it;
+// that room never becomes its box size: squeezed it is clipped, given its
+// room again it is whole as before.
+void TestLabelledPanel::placedPanelKeepsItsBox()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Placement, placement);
+    QFETCH(bool, titled);
+
+    QWidget window;
+    window.resize(400, 200);
+    std::unique_ptr<TLabelledPanel> owned =
+        makePanel(kind, placement == Placement::ResizedByProgram ? &window : nullptr);
+    TLabelledPanel *panel = owned.get();
+    setValue(panel);
+    if (titled) {
+        panel->setTopTitle(u"支店名"_qs);
+        if (panel->lastTitleLabel)
+            panel->setLastTitle(u"（本社）"_qs);
+    }
+    QWidget *box = boxOf(panel);
+    const int boxWidth = panel->boxWidth();
+    const QSize boxSize = box->size();
+    auto *list = qobject_cast<TListBoxEx *>(panel);
+    const int boxHeight = list ? list->boxHeight() : 0;
+    const QSize hint = panel->sizeHint();
+    QVERIFY(hint.width() >= boxWidth && hint.height() >= boxSize.height());
+
+    QSplitter *splitter = nullptr;
+    switch (placement) {
+    case Placement::Layout: {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(owned.release());
+        layout->addStretch();
+        break;
+    }
+    case Placement::SplitterPane:
+    case Placement::LayoutInSplitterPane: {
+        splitter = new QSplitter(Qt::Horizontal);
+        (new QVBoxLayout(&window))->addWidget(splitter);
+        if (placement == Placement::SplitterPane) {
+            splitter->addWidget(owned.release());
+        } else {
+            auto *pane = new QWidget;
+            auto *paneLayout = new QVBoxLayout(pane);
+            paneLayout->addWidget(owned.release());
+            paneLayout->addStretch();
+            splitter->addWidget(pane);
+        }
+        auto *other = new QLabel(u"右側"_qs);
+        other->setMinimumWidth(40);
+        splitter->addWidget(other);
+        break;
+    }
+    case Placement::ResizedByProgram:
+        panel->move(10, 10);
+        break;
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(panel->boxWidth(), boxWidth);
+    QCOMPARE(box->size(), boxSize);
+    if (list)
+        QCOMPARE(list->boxHeight(), boxHeight);
+    if (placement == Placement::ResizedByProgram) {
+        const QSize before = panel->size();
+        panel->resize(before.width() + 30, before.height());
+        QCOMPARE(box->width(), boxWidth + 30);
+        QCOMPARE(panel->boxWidth(), boxWidth + 30);
+        QCOMPARE(panel->width(), before.width() + 30);
+        return;
+    }
+    if (placement != Placement::SplitterPane)
+        QTRY_COMPARE(panel->size(), panel->sizeHint());
+    QCOMPARE(panel->sizeHint(), hint);
+    QString clipped = clippedFields(panel);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
+
+    if (splitter) {
+        const QSize open = panel->size();
+        const QList<int> sizes = splitter->sizes();
+        splitter->setSizes({0, sizes[0] + sizes[1]});
+        QTRY_COMPARE(panel->width(), 0);
+        QCOMPARE(panel->boxWidth(), boxWidth);
+        splitter->setSizes(sizes);
+        QTRY_COMPARE(panel->size(), open);
+        QCOMPARE(panel->boxWidth(), boxWidth);
+        QCOMPARE(box->size(), boxSize);
+        if (list)
+            QCOMPARE(list->boxHeight(), boxHeight);
+        QCOMPARE(panel->sizeHint(), hint);
+        clipped = clippedFields(panel);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
+    }
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(u"[^a-z]+"_qs), u"_"_qs);
+    QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"labelledpanel_%1.png"_qs.arg(name)));
 }
 
 void TestLabelledPanel::publishedProperties_data()
