@@ -16,6 +16,8 @@
 #include <exception>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -75,6 +77,94 @@ const char *systemCaBundle()
 bool startsWithNoCase(const QByteArray &line, const char *prefix)
 {
     return line.toLower().startsWith(QByteArray(prefix));
+}
+
+// What a download's trust store gets besides the system's CAs: the library's
+// own verification flags (a CA file may hold an intermediate CA as the anchor,
+// and trusted certificates are looked up first) and the extra CA file. The
+// notice browser's check builds its store through this as well.
+bool completeTrustStore(X509_STORE *store, const QByteArray &caFile)
+{
+    X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_TRUSTED_FIRST);
+    return caFile.isEmpty() || X509_STORE_load_file(store, caFile.constData()) == 1;
+}
+
+// The bytes of an IPv4 or IPv6 address written as `host`; empty for a name.
+QByteArray addressBytes(const QByteArray &host)
+{
+    unsigned char address[sizeof(in6_addr)];
+    if (inet_pton(AF_INET, host.constData(), address) == 1)
+        return QByteArray(reinterpret_cast<const char *>(address), sizeof(in_addr));
+    if (inet_pton(AF_INET6, host.constData(), address) == 1)
+        return QByteArray(reinterpret_cast<const char *>(address), sizeof(in6_addr));
+    return QByteArray();
+}
+
+// A certificate's name against a host name, as the library compares them for
+// a download: without case (ASCII), trailing dots ignored; a leading "*."
+// stands for exactly one label when the name has two dots or more, and never
+// for an address.
+bool nameMatches(QByteArray pattern, QByteArray host)
+{
+    if (pattern.endsWith('.'))
+        pattern.chop(1);
+    if (host.endsWith('.'))
+        host.chop(1);
+    if (pattern.isEmpty() || host.isEmpty() || pattern.contains('\0'))
+        return false;
+    pattern = pattern.toLower();
+    host = host.toLower();
+    if (!pattern.startsWith("*."))
+        return pattern == host;
+    if (!addressBytes(host).isEmpty())
+        return false;
+    if (pattern.lastIndexOf('.') == 1)
+        return pattern == host;
+    const qsizetype hostLabelEnd = host.indexOf('.');
+    return hostLabelEnd >= 0 && host.mid(hostLabelEnd) == pattern.mid(1);
+}
+
+// Whether a server certificate names `host`, by the library's rule for a
+// download: its alternative names of the host's kind (an address byte for
+// byte); its last common name only when it has no name or address among its
+// alternative names at all.
+bool certificateNamesHost(X509 *cert, const QByteArray &host)
+{
+    const QByteArray address = addressBytes(host);
+
+    bool hasNames = false;
+    bool matched = false;
+    if (auto *names = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr))) {
+        for (int i = 0; i < sk_GENERAL_NAME_num(names) && !matched; ++i) {
+            const GENERAL_NAME *name = sk_GENERAL_NAME_value(names, i);
+            if (name->type != GEN_DNS && name->type != GEN_IPADD)
+                continue;
+            hasNames = true;
+            const ASN1_STRING *value = name->type == GEN_DNS ? name->d.dNSName : name->d.iPAddress;
+            const QByteArray bytes(reinterpret_cast<const char *>(ASN1_STRING_get0_data(value)), ASN1_STRING_length(value));
+            if (name->type == GEN_IPADD)
+                matched = !address.isEmpty() && bytes == address;
+            else
+                matched = address.isEmpty() && nameMatches(bytes, host);
+        }
+        GENERAL_NAMES_free(names);
+    }
+    if (matched || hasNames)
+        return matched;
+
+    const X509_NAME *subject = X509_get_subject_name(cert);
+    int last = -1;
+    for (int next = 0; (next = X509_NAME_get_index_by_NID(subject, NID_commonName, last)) >= 0;)
+        last = next;
+    if (last < 0)
+        return false;
+    unsigned char *utf8 = nullptr;
+    const int size = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, last)));
+    if (size < 0)
+        return false;
+    const QByteArray commonName(reinterpret_cast<const char *>(utf8), size);
+    OPENSSL_free(utf8);
+    return nameMatches(commonName, host);
 }
 
 } // namespace
@@ -296,10 +386,8 @@ struct HttpClient::Transfer {
     static CURLcode onSslContext(CURL *, void *sslCtx, void *user)
     {
         const auto *handles = static_cast<const HttpClient::Handles *>(user);
-        if (handles->caFile.isEmpty())
-            return CURLE_OK;
         X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslCtx));
-        if (!store || X509_STORE_load_file(store, handles->caFile.constData()) != 1)
+        if (!store || !completeTrustStore(store, handles->caFile))
             return CURLE_SSL_CACERT_BADFILE;
         return CURLE_OK;
     }
@@ -325,21 +413,24 @@ bool HttpClient::trustsServer(const QList<QByteArray> &chain, const QString &hos
     if (chain.isEmpty() || host.isEmpty())
         return false;
     struct Free {
+        void operator()(SSL_CTX *tls) const { SSL_CTX_free(tls); }
         void operator()(X509 *cert) const { X509_free(cert); }
-        void operator()(X509_STORE *store) const { X509_STORE_free(store); }
         void operator()(X509_STORE_CTX *ctx) const { X509_STORE_CTX_free(ctx); }
         void operator()(STACK_OF(X509) *certs) const { sk_X509_pop_free(certs, X509_free); }
     };
-    // The trust a request's connection gets: the system's CAs as the library
-    // finds them, and the extra file.
-    std::unique_ptr<X509_STORE, Free> store(X509_STORE_new());
+    // The TLS context a download's connection starts from (with the system's
+    // settings, such as its security level), and the store the library and
+    // onSslContext give it: the system's CAs as the library finds them, its
+    // flags and the extra file.
+    std::unique_ptr<SSL_CTX, Free> tls(SSL_CTX_new(TLS_client_method()));
+    X509_STORE *store = tls ? SSL_CTX_get_cert_store(tls.get()) : nullptr;
     if (!store)
         return false;
     const char *folder = systemCaFolder();
     const char *bundle = folder ? nullptr : systemCaBundle();
-    if ((folder && X509_STORE_load_path(store.get(), folder) != 1) || (bundle && X509_STORE_load_file(store.get(), bundle) != 1))
+    if ((folder && X509_STORE_load_path(store, folder) != 1) || (bundle && X509_STORE_load_file(store, bundle) != 1))
         return false;
-    if (!m_caFile.isEmpty() && X509_STORE_load_file(store.get(), m_caFile.toLocal8Bit().constData()) != 1)
+    if (!completeTrustStore(store, m_caFile.toLocal8Bit()))
         return false;
 
     std::unique_ptr<X509, Free> server;
@@ -357,16 +448,18 @@ bool HttpClient::trustsServer(const QList<QByteArray> &chain, const QString &hos
         }
     }
     std::unique_ptr<X509_STORE_CTX, Free> ctx(X509_STORE_CTX_new());
-    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), server.get(), intermediates.get()) != 1)
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store, server.get(), intermediates.get()) != 1)
         return false;
+    // As the TLS library checks a server's chain in a handshake: for a TLS
+    // server, with the trust settings for one (a CA marked as not trusted for
+    // servers is refused), at the context's security level.
+    X509_STORE_CTX_set_default(ctx.get(), "ssl_server");
     X509_VERIFY_PARAM *param = X509_STORE_CTX_get0_param(ctx.get());
-    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
-    const QByteArray name = host.toLower().toUtf8();
-    // An address is matched against the certificate's addresses, a name against its names.
-    if (X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) != 1
-        && X509_VERIFY_PARAM_set1_host(param, name.constData(), size_t(name.size())) != 1)
+    X509_VERIFY_PARAM_set_auth_level(param, SSL_CTX_get_security_level(tls.get()));
+    if (X509_VERIFY_PARAM_set1(param, SSL_CTX_get0_param(tls.get())) != 1)
         return false;
-    return X509_verify_cert(ctx.get()) == 1;
+    // The library checks the host itself once the chain holds.
+    return X509_verify_cert(ctx.get()) == 1 && certificateNamesHost(server.get(), host.toUtf8());
 }
 
 HttpClient::Body HttpClient::get(const QString &url, QIODevice &out)

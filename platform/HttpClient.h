@@ -74,8 +74,9 @@ public:
     // Whether this client's requests would trust a TLS server that shows
     // `chain` (DER certificates, the server's own first) as `host` (a name or
     // an address): issued under the system's CAs or the extra CA file, valid
-    // now, for a TLS server, and naming the host. For other clients of the
-    // same server, such as the notice browser.
+    // now, for a TLS server, and naming the host, checked exactly as a
+    // request's connection checks them. For other clients of the same server,
+    // such as the notice browser.
     bool trustsServer(const QList<QByteArray> &chain, const QString &host) const;
 
     void setWorkBeginHandler(WorkBeginHandler handler) { m_onWorkBegin = std::move(handler); }

@@ -22,6 +22,8 @@ using testsupport::RawServer;
 using testsupport::TestCa;
 using testsupport::TestServer;
 
+Q_DECLARE_METATYPE(TestCa::Server)
+
 class TestHttpClient : public QObject
 {
     Q_OBJECT
@@ -421,59 +423,97 @@ QList<QByteArray> derCertificates(const QString &pemFile)
 
 void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
 {
-    QTest::addColumn<QString>("serverCa"); // whose server certificate is shown
-    QTest::addColumn<QString>("extraCa");  // the CA file named, "" for none
-    QTest::addColumn<QString>("host");
+    QTest::addColumn<TestCa::Server>("certificate"); // the server's, and how it was issued
+    QTest::addColumn<QString>("shown");  // what the server sends: "chain", "leaf" (without the intermediate), "ca" (the CA's own)
+    QTest::addColumn<QString>("caFile"); // named as the extra CA file: "ca", "intermediate", "ca refusing servers", "stranger", "missing", "" for none
+    QTest::addColumn<QString>("host");   // *.localhost names lead to 127.0.0.1 as well
     QTest::addColumn<bool>("trusted");
 
-    QTest::newRow("extra CA, address") << "ca" << "ca" << "127.0.0.1" << true;
-    QTest::newRow("extra CA, name") << "ca" << "ca" << "localhost" << true;
-    QTest::newRow("extra CA, name in capitals") << "ca" << "ca" << "LocalHost" << true;
-    QTest::newRow("no extra CA") << "ca" << "" << "127.0.0.1" << false;
-    QTest::newRow("another CA named") << "ca" << "stranger" << "127.0.0.1" << false;
-    QTest::newRow("extra CA, host not in the certificate") << "ca" << "ca" << "update.example" << false;
-    QTest::newRow("extra CA, address not in the certificate") << "ca" << "ca" << "127.0.0.2" << false;
-    QTest::newRow("certificate for another host, asked by address") << "otherhost" << "otherhost" << "127.0.0.1" << false;
-    QTest::newRow("certificate for another host, asked by its name") << "otherhost" << "otherhost" << "update.example" << true;
-    QTest::newRow("the CA's own certificate shown") << "ca-itself" << "ca" << "127.0.0.1" << false;
+    const TestCa::Server standard;
+    QTest::newRow("address") << standard << "chain" << "ca" << "127.0.0.1" << true;
+    QTest::newRow("name") << standard << "chain" << "ca" << "localhost" << true;
+    QTest::newRow("name in capitals") << standard << "chain" << "ca" << "LocalHost" << true;
+    QTest::newRow("no CA file") << standard << "chain" << "" << "127.0.0.1" << false;
+    QTest::newRow("another CA's file") << standard << "chain" << "stranger" << "127.0.0.1" << false;
+    QTest::newRow("CA file missing") << standard << "chain" << "missing" << "127.0.0.1" << false;
+    QTest::newRow("name not in the certificate") << standard << "chain" << "ca" << "elsewhere.localhost" << false;
+    QTest::newRow("address not in the certificate")
+        << TestCa::Server{.names = QStringLiteral("IP:127.0.0.2,DNS:localhost")} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("certificate for another name, asked by address")
+        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("certificate for another name, asked by that name")
+        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "update.localhost" << true;
+    QTest::newRow("the CA's own certificate shown") << standard << "ca" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("expired") << TestCa::Server{.expired = true} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("for client authentication only")
+        << TestCa::Server{.usage = QStringLiteral("clientAuth")} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("self-signed, itself the CA file") << TestCa::Server{.selfSigned = true} << "chain" << "ca" << "127.0.0.1" << true;
+    QTest::newRow("intermediate sent") << TestCa::Server{.intermediate = true} << "chain" << "ca" << "127.0.0.1" << true;
+    QTest::newRow("intermediate not sent") << TestCa::Server{.intermediate = true} << "leaf" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("wildcard") << TestCa::Server{.names = QStringLiteral("DNS:*.nimbrel.localhost")} << "chain" << "ca"
+                              << "update.nimbrel.localhost" << true;
+    QTest::newRow("wildcard, two labels down") << TestCa::Server{.names = QStringLiteral("DNS:*.nimbrel.localhost")}
+                                               << "chain" << "ca" << "a.update.nimbrel.localhost" << false;
+    QTest::newRow("wildcard inside a label") << TestCa::Server{.names = QStringLiteral("DNS:up*.nimbrel.localhost")}
+                                             << "chain" << "ca" << "update.nimbrel.localhost" << false;
+    QTest::newRow("name only in the common name")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("localhost")} << "chain" << "ca" << "localhost" << true;
+    QTest::newRow("name in the common name, an address among the alternative names")
+        << TestCa::Server{.names = QStringLiteral("IP:127.0.0.1"), .commonName = QStringLiteral("localhost")} << "chain" << "ca"
+        << "localhost" << false;
+    // Where the browser's own check and a download's used to differ.
+    QTest::newRow("CA file refusing TLS servers") << standard << "chain" << "ca refusing servers" << "127.0.0.1" << false;
+    QTest::newRow("only the intermediate in the CA file, intermediate sent")
+        << TestCa::Server{.intermediate = true} << "chain" << "intermediate" << "127.0.0.1" << true;
+    QTest::newRow("only the intermediate in the CA file, intermediate not sent")
+        << TestCa::Server{.intermediate = true} << "leaf" << "intermediate" << "127.0.0.1" << true;
+    QTest::newRow("address only in the common name")
+        << TestCa::Server{.names = QString()} << "chain" << "ca" << "127.0.0.1" << true;
 }
 
 void TestHttpClient::serverTrustedAsRequestsTrustIt()
 {
-    QFETCH(QString, serverCa);
-    QFETCH(QString, extraCa);
+    QFETCH(TestCa::Server, certificate);
+    QFETCH(QString, shown);
+    QFETCH(QString, caFile);
     QFETCH(QString, host);
     QFETCH(bool, trusted);
 
-    TestCa other(m_dir.filePath(QStringLiteral("trust-otherhost")), QStringLiteral("Other host CA"), QStringLiteral("DNS:update.example"));
-    QVERIFY2(other.isValid(), qPrintable(other.error()));
-    const QMap<QString, const TestCa *> cas{{QStringLiteral("ca"), m_ca.get()},
-                                            {QStringLiteral("stranger"), m_strangerCa.get()},
-                                            {QStringLiteral("otherhost"), &other}};
-    const TestCa *shown = cas.value(serverCa, m_ca.get());
-    const QString shownFile = serverCa == QLatin1String("ca-itself") ? m_ca->caFile() : shown->certFile();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const TestCa ca(dir.path(), QStringLiteral("Trust Test CA"), certificate);
+    QVERIFY2(ca.isValid(), qPrintable(ca.error()));
+    const QMap<QString, QString> caFiles{{QStringLiteral("ca"), ca.caFile()},
+                                         {QStringLiteral("intermediate"), ca.intermediateFile()},
+                                         {QStringLiteral("ca refusing servers"), ca.serverRefusingCaFile()},
+                                         {QStringLiteral("stranger"), m_strangerCa->caFile()},
+                                         {QStringLiteral("missing"), dir.filePath(QStringLiteral("missing.pem"))}};
+    const QString shownFile = shown == QLatin1String("ca") ? ca.caFile() : shown == QLatin1String("leaf") ? ca.leafFile() : ca.certFile();
     const QList<QByteArray> chain = derCertificates(shownFile);
     QVERIFY(!chain.isEmpty());
 
+    // A download from a server that shows that chain, by that host. The
+    // client goes first, as a connection it left open would keep the server
+    // from stopping.
+    TestServer server(shownFile, shown == QLatin1String("ca") ? ca.caKeyFile() : ca.keyFile());
+    server.serve("/file.bin", QByteArray(10, 't'));
+    QVERIFY2(server.start(), qPrintable(server.error()));
     HttpClient client;
-    client.setCaFile(extraCa.isEmpty() ? QString() : cas.value(extraCa)->caFile());
-    QCOMPARE(client.trustsServer(chain, host), trusted);
-
-    // A request to a server with that certificate, at that address, agrees.
-    if (host == QLatin1String("127.0.0.1") && serverCa != QLatin1String("ca-itself")) {
-        TestServer server(*shown);
-        server.serve("/file.bin", QByteArray(10, 't'));
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        bool downloaded = true;
-        try {
-            client.get(server.url(QStringLiteral("/file.bin")), out);
-        } catch (const EHttpError &) {
-            downloaded = false;
-        }
-        QCOMPARE(downloaded, trusted);
+    client.setCaFile(caFiles.value(caFile));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString refusal;
+    try {
+        client.get(QStringLiteral("https://%1:%2/file.bin").arg(host).arg(server.port()), out);
+    } catch (const EHttpError &error) {
+        refusal = error.message();
     }
+    QVERIFY2(refusal.isEmpty() == trusted, qPrintable(refusal.isEmpty() ? QStringLiteral("downloaded") : refusal));
+    if (!trusted)
+        QVERIFY2(refusal.contains(QStringLiteral("SSL")) || refusal.contains(QStringLiteral("certificate")), qPrintable(refusal));
+
+    // The browser's check agrees.
+    QCOMPARE(client.trustsServer(chain, host), trusted);
 }
 
 void TestHttpClient::cancelFromProgressHandler()

@@ -14,17 +14,22 @@ TestServer::TestServer()
 }
 
 TestServer::TestServer(const TestCa &ca, int minTls, int maxTls)
+    : TestServer(ca.certFile(), ca.keyFile(), minTls, maxTls)
+{
+}
+
+TestServer::TestServer(const QString &certFile, const QString &keyFile, int minTls, int maxTls)
     : m_https(true)
 {
-    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(ca.certFile()).constData(),
-                                                       QFile::encodeName(ca.keyFile()).constData());
+    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(certFile).constData(),
+                                                       QFile::encodeName(keyFile).constData());
     if (SSL_CTX *ctx = server->ssl_context()) {
         if (minTls)
             SSL_CTX_set_min_proto_version(ctx, minTls);
         if (maxTls)
             SSL_CTX_set_max_proto_version(ctx, maxTls);
     } else {
-        m_error = QStringLiteral("TLS context could not be made from ") + ca.certFile();
+        m_error = QStringLiteral("TLS context could not be made from ") + certFile;
     }
     m_server = std::move(server);
 }
@@ -58,13 +63,20 @@ bool TestServer::start()
         return false;
     }
     // The socket listens already, so requests wait in its queue until this runs.
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    m_thread = std::thread([this] {
+        m_server->listen_after_bind();
+        m_listenEnded = true;
+    });
     return true;
 }
 
 void TestServer::stop()
 {
     if (m_thread.joinable()) {
+        // The server ignores a stop before its thread started listening, and
+        // would then wait for connections for ever.
+        while (!m_server->is_running() && !m_listenEnded)
+            std::this_thread::yield();
         m_server->stop();
         m_thread.join();
     }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,9 @@ public:
     // HTTPS with the CA's server certificate; TLS versions limited to
     // [minTls, maxTls] (TLS1_2_VERSION, TLS1_3_VERSION; 0 leaves a bound open).
     explicit TestServer(const TestCa &ca, int minTls = 0, int maxTls = 0);
+    // HTTPS that sends the certificates of a PEM file (the server's first),
+    // with the key in `keyFile`.
+    TestServer(const QString &certFile, const QString &keyFile, int minTls = 0, int maxTls = 0);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
@@ -59,6 +63,7 @@ public:
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    std::atomic<bool> m_listenEnded = false;
     bool m_https = false;
     int m_port = -1;
     QString m_error;

@@ -37,7 +37,10 @@
 #include <thread>
 
 using testsupport::Installation;
+using testsupport::TestCa;
 using testsupport::TestServer;
+
+Q_DECLARE_METATYPE(TestCa::Server)
 
 namespace {
 
@@ -1500,21 +1503,27 @@ void TestNimbrelProgram::noticeLinkAsRootKeepsTheNotice()
 
 void TestNimbrelProgram::noticePageFromAPrivateServer_data()
 {
-    QTest::addColumn<QString>("serverNames"); // of the page server's certificate
-    QTest::addColumn<bool>("caNamed");        // its CA in NIMBREL_CA_FILE
+    QTest::addColumn<TestCa::Server>("certificate"); // of the page server
+    QTest::addColumn<QString>("caFile"); // in NIMBREL_CA_FILE: "ca", "intermediate", "ca refusing servers", "" for none
     QTest::addColumn<bool>("shown");
 
-    QTest::newRow("CA named: the page shows") << "IP:127.0.0.1,DNS:localhost" << true << true;
-    QTest::newRow("CA not named: refused") << "IP:127.0.0.1,DNS:localhost" << false << false;
-    QTest::newRow("CA named, certificate for another host: refused") << "DNS:update.example" << true << false;
+    const TestCa::Server standard;
+    QTest::newRow("CA named: the page shows") << standard << "ca" << true;
+    QTest::newRow("CA not named: refused") << standard << "" << false;
+    QTest::newRow("CA named, certificate for another host: refused")
+        << TestCa::Server{.names = QStringLiteral("DNS:update.example")} << "ca" << false;
+    // As downloads do.
+    QTest::newRow("only the intermediate CA named: the page shows") << TestCa::Server{.intermediate = true} << "intermediate" << true;
+    QTest::newRow("address only in the common name: the page shows") << TestCa::Server{.names = QString()} << "ca" << true;
+    QTest::newRow("CA named as refused for servers: refused") << standard << "ca refusing servers" << false;
 }
 
 void TestNimbrelProgram::noticePageFromAPrivateServer()
 {
     // The notice's page on a private HTTPS server whose CA the downloads trust
     // through NIMBREL_CA_FILE: the browser trusts it as they do.
-    QFETCH(QString, serverNames);
-    QFETCH(bool, caNamed);
+    QFETCH(TestCa::Server, certificate);
+    QFETCH(QString, caFile);
     QFETCH(bool, shown);
     testsupport::VirtualDisplay x;
     if (!x.start())
@@ -1522,7 +1531,7 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     testsupport::XTestInput input;
     if (!input.isValid())
         QSKIP(qPrintable(input.skipReason()));
-    testsupport::TestCa ca(m_inst->root() + QStringLiteral("ca"), QStringLiteral("Private Update CA"), serverNames);
+    const TestCa ca(m_inst->root() + QStringLiteral("ca"), QStringLiteral("Private Update CA"), certificate);
     QVERIFY2(ca.isValid(), qPrintable(ca.error()));
     TestServer pages(ca);
     pages.serve("/notice.html", "<html><body style=\"background:#20c040\">9.1</body></html>", 200, "text/html; charset=utf-8");
@@ -1530,8 +1539,11 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     serveNoticeWithLink(pages.url(QStringLiteral("/notice.html")));
 
     QProcessEnvironment env = displayEnvironment(x.display());
-    if (caNamed)
-        env.insert(QStringLiteral("NIMBREL_CA_FILE"), ca.caFile());
+    const QMap<QString, QString> caFiles{{QStringLiteral("ca"), ca.caFile()},
+                                         {QStringLiteral("intermediate"), ca.intermediateFile()},
+                                         {QStringLiteral("ca refusing servers"), ca.serverRefusingCaFile()}};
+    if (!caFile.isEmpty())
+        env.insert(QStringLiteral("NIMBREL_CA_FILE"), caFiles.value(caFile));
     ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), env);
     const platform::WindowId question = run.waitForWindow(QuestionCaption);
     if (!question)
