@@ -53,16 +53,21 @@ bool syncFile(int fd)
     return true;
 }
 
+// As many links in a row as the system follows when it opens a path.
+constexpr int MaxLinkHops = 40;
+
 // The file a path names through its symbolic links, also one that is not
 // made yet (a link's target taken relative to the link's folder); the path
 // itself when it is no link. False with errno set (ELOOP) when the links run
-// in a circle or too deep.
+// in a circle or deeper than the system would follow them.
 bool followLinks(QByteArray &path)
 {
-    for (int hop = 0; hop < 40; ++hop) {
+    for (int hop = 0;; ++hop) {
         struct stat info {};
         if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return true;
+        if (hop == MaxLinkHops)
+            break;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
         if (n < 0)

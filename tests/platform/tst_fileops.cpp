@@ -80,7 +80,8 @@ private Q_SLOTS:
     void readOnlyFileOfAnotherUser();
     void writableFileInReadOnlyFolder_data();
     void writableFileInReadOnlyFolder();
-    void linksInACircleAreRefused();
+    void linkChains_data();
+    void linkChains();
     void writeIntoFolderOrMissingFolder();
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
@@ -317,21 +318,57 @@ void TestFileOps::writableFileInReadOnlyFolder()
     QCOMPARE(namesIn(folder), QStringList{QStringLiteral("history.txt")});
 }
 
-void TestFileOps::linksInACircleAreRefused()
+void TestFileOps::linkChains_data()
 {
-    // No file is named at the end: the links stay, nothing is made.
+    QTest::addColumn<int>("links");   // in a row, each naming the next
+    QTest::addColumn<bool>("circle"); // the last names the first
+    QTest::addColumn<bool>("exists"); // the file at the end
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("two links in a circle: refused") << 2 << true << false << false;
+    QTest::newRow("40 links to a file: as deep as the system goes") << 40 << false << true << true;
+    QTest::newRow("40 links to a file not made yet: made") << 40 << false << false << true;
+    QTest::newRow("41 links to a file: refused") << 41 << false << true << false;
+    QTest::newRow("41 links to a file not made yet: refused") << 41 << false << false << false;
+}
+
+void TestFileOps::linkChains()
+{
+    // The writer follows links exactly as far as opening the path would.
+    // Refused, the links stay and nothing is made.
+    QFETCH(int, links);
+    QFETCH(bool, circle);
+    QFETCH(bool, exists);
+    QFETCH(bool, written);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("history.txt"));
-    const QString other = dir.filePath(QStringLiteral("other.txt"));
-    QVERIFY(::symlink("other.txt", QFile::encodeName(path).constData()) == 0);
-    QVERIFY(::symlink("history.txt", QFile::encodeName(other).constData()) == 0);
+    const auto linkName = [](int i) { return QByteArray("link") + QByteArray::number(i); };
+    for (int i = 1; i <= links; ++i) {
+        const QByteArray target = i < links ? linkName(i + 1) : circle ? linkName(1) : QByteArray("history.txt");
+        QVERIFY(::symlink(target.constData(), QFile::encodeName(dir.filePath(QString::fromLatin1(linkName(i)))).constData()) == 0);
+    }
+    const QString file = dir.filePath(QStringLiteral("history.txt"));
+    if (exists)
+        writeFile(file, Longer);
+    const QString path = dir.filePath(QStringLiteral("link1"));
+    const QByteArray expected = written ? TwoLines : exists ? Longer : QByteArray();
+
     QString error;
-    QVERIFY(!platform::writeFileReplacing(path, TwoLines, &error));
-    QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(ELOOP))));
-    QVERIFY(QFileInfo(path).isSymLink());
-    QVERIFY(QFileInfo(other).isSymLink());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(platform::writeFileReplacing(path, TwoLines, &error), written);
+    // What the system makes of the same path.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(fd >= 0, written);
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(ELOOP))));
+    QCOMPARE(QFile::exists(file), written || exists);
+    if (written || exists)
+        QCOMPARE(readFile(file), expected);
+    for (int i = 1; i <= links; ++i)
+        QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(linkName(i)))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+             links + ((written || exists) ? 1 : 0));
 }
 
 void TestFileOps::writeIntoFolderOrMissingFolder()
