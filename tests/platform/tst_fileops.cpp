@@ -80,6 +80,8 @@ private Q_SLOTS:
     void readOnlyFileOfAnotherUser();
     void writableFileInReadOnlyFolder_data();
     void writableFileInReadOnlyFolder();
+    void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk_data();
+    void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk();
     void linkChains_data();
     void linkChains();
     void writeIntoFolderOrMissingFolder();
@@ -316,6 +318,77 @@ void TestFileOps::writableFileInReadOnlyFolder()
     QCOMPARE(after.st_uid, user.uid());
     QCOMPARE(modeOf(path), 0644);
     QCOMPARE(namesIn(folder), QStringList{QStringLiteral("history.txt")});
+}
+
+void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("64 KB history") << qsizetype(64 * 1024);
+    QTest::newRow("1 MB history") << qsizetype(1024 * 1024);
+    QTest::newRow("4 MB error log") << qsizetype(4 * 1024 * 1024);
+}
+
+void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk()
+{
+    // On btrfs every overwritten block takes a new one, so a file written in
+    // place needs room for all its new contents, however long it was. With
+    // less free space than that, in several amounts and rounds (how far a
+    // write gets varies), the old contents stay whole and the writer says why.
+    QFETCH(qsizetype, size);
+    testsupport::OrdinaryUser user;
+    if (!user.isAvailable())
+        QSKIP(qPrintable(user.skipReason()));
+    testsupport::FullDisk disk(testsupport::FullDisk::Kind::CopyOnWrite, 128 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString folder = disk.path();
+    const QString path = folder + QStringLiteral("history.txt");
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray current(size, 'a');
+    writeFile(path, current);
+    QVERIFY(::chmod(name.constData(), 0644) == 0);
+    QVERIFY(::chown(name.constData(), user.uid(), user.gid()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+
+    const QString noRoom = QStringLiteral("Cannot write file \"%1\". %2").arg(path, NoSpace);
+    // What the file holds when it is not `expected`: how much of it is which text.
+    const auto describe = [](const QByteArray &held, const QByteArray &expected, const QByteArray &written) {
+        qsizetype same = 0;
+        while (same < held.size() && same < expected.size() && held.at(same) == expected.at(same))
+            ++same;
+        qsizetype fresh = 0;
+        while (fresh < held.size() && fresh < written.size() && held.at(fresh) == written.at(fresh))
+            ++fresh;
+        return QStringLiteral("%1 bytes held: the first %2 as expected, the first %3 of the new text")
+            .arg(held.size()).arg(same).arg(fresh).toUtf8();
+    };
+    char letter = 'a';
+    for (const qint64 leave : {qint64(0), qint64(size / 4), qint64(size / 2), qint64(size - 4096), qint64(size),
+                               qint64(size + 64 * 1024), qint64(2 * size)}) {
+        QVERIFY(disk.fill(leave));
+        for (int round = 0; round < 4; ++round) {
+            letter = letter == 'z' ? 'b' : char(letter + 1);
+            const QByteArray bytes(size, letter);
+            QByteArray result;
+            QVERIFY2(user.run([&] { return writeResult(path, bytes); }, &result, folder), qPrintable(user.skipReason()));
+            if (result == "written")
+                current = bytes;
+            else
+                QCOMPARE(QString::fromUtf8(result), noRoom);
+            const QByteArray held = readFile(path);
+            QVERIFY2(held == current, describe(held, current, bytes).constData());
+        }
+    }
+    // With room again it is written, in place as before.
+    const struct stat before = statOf(path);
+    disk.release();
+    const QByteArray bytes(size, 'z');
+    QByteArray result;
+    QVERIFY2(user.run([&] { return writeResult(path, bytes); }, &result, folder), qPrintable(user.skipReason()));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QCOMPARE(result, QByteArray("written"));
+    QVERIFY(readFile(path) == bytes);
+    QCOMPARE(statOf(path).st_ino, before.st_ino);
 }
 
 void TestFileOps::linkChains_data()
