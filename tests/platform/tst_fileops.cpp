@@ -333,7 +333,8 @@ void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk()
     // On btrfs every overwritten block takes a new one, so a file written in
     // place needs room for all its new contents, however long it was. With
     // less free space than that, in several amounts and rounds (how far a
-    // write gets varies), the old contents stay whole and the writer says why.
+    // write gets varies; the text shrinks and grows by turns), the old
+    // contents stay whole and the writer says why.
     QFETCH(qsizetype, size);
     testsupport::OrdinaryUser user;
     if (!user.isAvailable())
@@ -368,7 +369,7 @@ void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk()
         QVERIFY(disk.fill(leave));
         for (int round = 0; round < 4; ++round) {
             letter = letter == 'z' ? 'b' : char(letter + 1);
-            const QByteArray bytes(size, letter);
+            const QByteArray bytes(round % 2 ? size : size / 3, letter);
             QByteArray result;
             QVERIFY2(user.run([&] { return writeResult(path, bytes); }, &result, folder), qPrintable(user.skipReason()));
             if (result == "written")
