@@ -10,6 +10,8 @@
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -53,16 +55,21 @@ bool syncFile(int fd)
     return true;
 }
 
+// As many links in a row as the system follows when it opens a path.
+constexpr int MaxLinkHops = 40;
+
 // The file a path names through its symbolic links, also one that is not
 // made yet (a link's target taken relative to the link's folder); the path
 // itself when it is no link. False with errno set (ELOOP) when the links run
-// in a circle or too deep.
+// in a circle or deeper than the system would follow them.
 bool followLinks(QByteArray &path)
 {
-    for (int hop = 0; hop < 40; ++hop) {
+    for (int hop = 0;; ++hop) {
         struct stat info {};
         if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return true;
+        if (hop == MaxLinkHops)
+            break;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
         if (n < 0)
@@ -83,11 +90,45 @@ bool followLinks(QByteArray &path)
     return false;
 }
 
+// Whether overwriting the file's blocks takes new ones: on a copy-on-write
+// file system every block written goes to a new place, and the old one is
+// freed only after.
+bool overwritesToNewBlocks(int fd)
+{
+    constexpr __fsword_t Btrfs = 0x9123683E;
+    constexpr __fsword_t Bcachefs = 0xCA451A4E;
+    constexpr __fsword_t Zfs = 0x2FC12FC1;
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    return info.f_type == Btrfs || info.f_type == Bcachefs || info.f_type == Zfs;
+}
+
+// Whether the free space an ordinary user may take holds `size` bytes in
+// whole blocks. Space freed a moment ago (a file deleted) shows only once the
+// file system has committed it, so a short answer is asked again after that.
+bool hasRoomFor(int fd, off_t size)
+{
+    for (int attempt = 0;; ++attempt) {
+        struct statvfs info {};
+        if (::fstatvfs(fd, &info) != 0)
+            return true; // nothing known: the write itself finds out
+        const unsigned long long block = info.f_frsize ? info.f_frsize : info.f_bsize;
+        const unsigned long long needed = (static_cast<unsigned long long>(size) + block - 1) / block * block;
+        if (static_cast<unsigned long long>(info.f_bavail) * block >= needed)
+            return true;
+        if (attempt == 1 || ::syncfs(fd) != 0)
+            return false;
+    }
+}
+
 enum class InPlace { Written, CannotOpen, CannotWrite };
 
 // Writes the file's own blocks, for a file no rename may replace: grown first,
 // so that a full disk stops it before any old byte is overwritten, then
-// overwritten from the start, cut to size and synced. errno says why it failed.
+// overwritten from the start, cut to size and synced. Where overwriting takes
+// new blocks, growing first proves nothing: the whole new contents must fit
+// in the free space, or nothing is written. errno says why it failed.
 InPlace writeInPlace(const QByteArray &target, const QByteArray &bytes)
 {
     const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
@@ -104,6 +145,10 @@ InPlace writeInPlace(const QByteArray &target, const QByteArray &bytes)
         return closeFailing();
     const off_t oldSize = info.st_size;
     const off_t newSize = off_t(bytes.size());
+    if (overwritesToNewBlocks(fd) && !hasRoomFor(fd, newSize)) {
+        errno = ENOSPC;
+        return closeFailing();
+    }
     if (newSize > oldSize && !writeAllAt(fd, bytes.constData() + oldSize, newSize - oldSize, oldSize)) {
         const int code = errno;
         (void)::ftruncate(fd, oldSize);

@@ -54,9 +54,12 @@ bool isSameCopy(const QString &source, const QString &copy);
 // with further hard links is written in place, so every name sees the new
 // contents, and so is a file this process may write in a folder where it may
 // make no file (grown first, so that a full disk stops it before anything of
-// the old contents is overwritten). Through a symbolic link the file it names
-// is written, also when that file is new; the link stays. A file this process
-// may not write is refused, as opening it for writing would be. `error` gets
+// the old contents is overwritten; on a copy-on-write file system, where
+// every overwritten block takes a new one, refused with ENOSPC unless the free
+// space holds all the new contents). Through a symbolic link the file it names
+// is written, also when that file is new, through as many links as opening it
+// would follow; the link stays. A file this process may not write is refused,
+// as opening it for writing would be. `error` gets
 // the message: "Cannot create file "path". reason" or "Cannot write file
 // "path". reason", the reason being the system's.
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);

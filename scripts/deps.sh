@@ -8,6 +8,7 @@ packages=(
   libicu-dev libboost-dev libcpp-httplib-dev
   xvfb xauth libxcb-xtest0-dev fonts-ipafont-gothic openbox
   qt6-translations-l10n
+  btrfs-progs
 )
 missing=()
 for p in "${packages[@]}"; do

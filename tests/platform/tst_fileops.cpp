@@ -80,7 +80,10 @@ private Q_SLOTS:
     void readOnlyFileOfAnotherUser();
     void writableFileInReadOnlyFolder_data();
     void writableFileInReadOnlyFolder();
-    void linksInACircleAreRefused();
+    void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk_data();
+    void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk();
+    void linkChains_data();
+    void linkChains();
     void writeIntoFolderOrMissingFolder();
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
@@ -317,21 +320,129 @@ void TestFileOps::writableFileInReadOnlyFolder()
     QCOMPARE(namesIn(folder), QStringList{QStringLiteral("history.txt")});
 }
 
-void TestFileOps::linksInACircleAreRefused()
+void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk_data()
 {
-    // No file is named at the end: the links stay, nothing is made.
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("64 KB history") << qsizetype(64 * 1024);
+    QTest::newRow("1 MB history") << qsizetype(1024 * 1024);
+    QTest::newRow("4 MB error log") << qsizetype(4 * 1024 * 1024);
+}
+
+void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk()
+{
+    // On btrfs every overwritten block takes a new one, so a file written in
+    // place needs room for all its new contents, however long it was. With
+    // less free space than that, in several amounts and rounds (how far a
+    // write gets varies; the text shrinks and grows by turns), the old
+    // contents stay whole and the writer says why.
+    QFETCH(qsizetype, size);
+    testsupport::OrdinaryUser user;
+    if (!user.isAvailable())
+        QSKIP(qPrintable(user.skipReason()));
+    testsupport::FullDisk disk(testsupport::FullDisk::Kind::CopyOnWrite, 128 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString folder = disk.path();
+    const QString path = folder + QStringLiteral("history.txt");
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray current(size, 'a');
+    writeFile(path, current);
+    QVERIFY(::chmod(name.constData(), 0644) == 0);
+    QVERIFY(::chown(name.constData(), user.uid(), user.gid()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+
+    const QString noRoom = QStringLiteral("Cannot write file \"%1\". %2").arg(path, NoSpace);
+    // What the file holds when it is not `expected`: how much of it is which text.
+    const auto describe = [](const QByteArray &held, const QByteArray &expected, const QByteArray &written) {
+        qsizetype same = 0;
+        while (same < held.size() && same < expected.size() && held.at(same) == expected.at(same))
+            ++same;
+        qsizetype fresh = 0;
+        while (fresh < held.size() && fresh < written.size() && held.at(fresh) == written.at(fresh))
+            ++fresh;
+        return QStringLiteral("%1 bytes held: the first %2 as expected, the first %3 of the new text")
+            .arg(held.size()).arg(same).arg(fresh).toUtf8();
+    };
+    char letter = 'a';
+    for (const qint64 leave : {qint64(0), qint64(size / 4), qint64(size / 2), qint64(size - 4096), qint64(size),
+                               qint64(size + 64 * 1024), qint64(2 * size)}) {
+        QVERIFY(disk.fill(leave));
+        for (int round = 0; round < 4; ++round) {
+            letter = letter == 'z' ? 'b' : char(letter + 1);
+            const QByteArray bytes(round % 2 ? size : size / 3, letter);
+            QByteArray result;
+            QVERIFY2(user.run([&] { return writeResult(path, bytes); }, &result, folder), qPrintable(user.skipReason()));
+            if (result == "written")
+                current = bytes;
+            else
+                QCOMPARE(QString::fromUtf8(result), noRoom);
+            const QByteArray held = readFile(path);
+            QVERIFY2(held == current, describe(held, current, bytes).constData());
+        }
+    }
+    // With room again it is written, in place as before.
+    const struct stat before = statOf(path);
+    disk.release();
+    const QByteArray bytes(size, 'z');
+    QByteArray result;
+    QVERIFY2(user.run([&] { return writeResult(path, bytes); }, &result, folder), qPrintable(user.skipReason()));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QCOMPARE(result, QByteArray("written"));
+    QVERIFY(readFile(path) == bytes);
+    QCOMPARE(statOf(path).st_ino, before.st_ino);
+}
+
+void TestFileOps::linkChains_data()
+{
+    QTest::addColumn<int>("links");   // in a row, each naming the next
+    QTest::addColumn<bool>("circle"); // the last names the first
+    QTest::addColumn<bool>("exists"); // the file at the end
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("two links in a circle: refused") << 2 << true << false << false;
+    QTest::newRow("40 links to a file: as deep as the system goes") << 40 << false << true << true;
+    QTest::newRow("40 links to a file not made yet: made") << 40 << false << false << true;
+    QTest::newRow("41 links to a file: refused") << 41 << false << true << false;
+    QTest::newRow("41 links to a file not made yet: refused") << 41 << false << false << false;
+}
+
+void TestFileOps::linkChains()
+{
+    // The writer follows links exactly as far as opening the path would.
+    // Refused, the links stay and nothing is made.
+    QFETCH(int, links);
+    QFETCH(bool, circle);
+    QFETCH(bool, exists);
+    QFETCH(bool, written);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("history.txt"));
-    const QString other = dir.filePath(QStringLiteral("other.txt"));
-    QVERIFY(::symlink("other.txt", QFile::encodeName(path).constData()) == 0);
-    QVERIFY(::symlink("history.txt", QFile::encodeName(other).constData()) == 0);
+    const auto linkName = [](int i) { return QByteArray("link") + QByteArray::number(i); };
+    for (int i = 1; i <= links; ++i) {
+        const QByteArray target = i < links ? linkName(i + 1) : circle ? linkName(1) : QByteArray("history.txt");
+        QVERIFY(::symlink(target.constData(), QFile::encodeName(dir.filePath(QString::fromLatin1(linkName(i)))).constData()) == 0);
+    }
+    const QString file = dir.filePath(QStringLiteral("history.txt"));
+    if (exists)
+        writeFile(file, Longer);
+    const QString path = dir.filePath(QStringLiteral("link1"));
+    const QByteArray expected = written ? TwoLines : exists ? Longer : QByteArray();
+
     QString error;
-    QVERIFY(!platform::writeFileReplacing(path, TwoLines, &error));
-    QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(ELOOP))));
-    QVERIFY(QFileInfo(path).isSymLink());
-    QVERIFY(QFileInfo(other).isSymLink());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    QCOMPARE(platform::writeFileReplacing(path, TwoLines, &error), written);
+    // What the system makes of the same path.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(fd >= 0, written);
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        QCOMPARE(error, QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(ELOOP))));
+    QCOMPARE(QFile::exists(file), written || exists);
+    if (written || exists)
+        QCOMPARE(readFile(file), expected);
+    for (int i = 1; i <= links; ++i)
+        QVERIFY(QFileInfo(dir.filePath(QString::fromLatin1(linkName(i)))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(),
+             links + ((written || exists) ? 1 : 0));
 }
 
 void TestFileOps::writeIntoFolderOrMissingFolder()

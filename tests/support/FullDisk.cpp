@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +54,60 @@ FullDisk::FullDisk(qint64 bytes)
 FullDisk::FullDisk(const QString &folder, qint64 bytes)
 {
     mount(folder, bytes);
+}
+
+FullDisk::FullDisk(Kind kind, qint64 bytes)
+{
+    if (!m_dir.isValid()) {
+        m_reason = QStringLiteral("no temporary folder");
+        return;
+    }
+    if (kind == Kind::Tmpfs)
+        mount(m_dir.path(), bytes);
+    else
+        mountCopyOnWrite(m_dir.path(), bytes);
+}
+
+void FullDisk::mountCopyOnWrite(const QString &folder, qint64 bytes)
+{
+    m_path = QDir::cleanPath(folder) + u'/';
+    if (::geteuid() != 0) {
+        m_reason = QStringLiteral("mounting a small btrfs to fill needs root");
+        return;
+    }
+    const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.btrfs"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (mkfs.isEmpty()) {
+        m_reason = QStringLiteral("no mkfs.btrfs here (package btrfs-progs)");
+        return;
+    }
+    m_imageDir = std::make_unique<QTemporaryDir>();
+    const QString image = m_imageDir->filePath(QStringLiteral("disk.img"));
+    QFile file(image);
+    if (!m_imageDir->isValid() || !file.open(QIODevice::WriteOnly) || !file.resize(bytes)) {
+        m_reason = QStringLiteral("cannot make a loop file for btrfs");
+        return;
+    }
+    file.close();
+    // The mount below runs in this process's namespace, and so goes away with it.
+    enterOwnMountNamespace();
+    const auto run = [this](const QString &program, const QStringList &args, const char *what) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(program, args);
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+        m_reason = QStringLiteral("%1: %2").arg(QLatin1String(what), output.isEmpty() ? process.errorString() : output);
+        return false;
+    };
+    // A loop device set up by mount is let go when it is unmounted.
+    if (!run(mkfs, {QStringLiteral("-q"), QStringLiteral("-f"), image}, "cannot make a btrfs")
+        || !run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("btrfs"), QStringLiteral("-o"), QStringLiteral("loop"), image, folder},
+                "cannot mount a btrfs on a loop device"))
+        return;
+    m_mounted = true;
+    // Open to everybody, as the tmpfs is.
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
 }
 
 void FullDisk::mount(const QString &folder, qint64 bytes)

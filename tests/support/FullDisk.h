@@ -3,18 +3,26 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace testsupport {
 
 // A file system that really runs full: a small tmpfs mounted on a folder for
-// the life of the fixture. Mounting needs root; where it cannot be done,
-// isMounted() is false and skipReason() says why (the test QSKIPs with it).
-// The first mount moves this process into a mount namespace of its own where
-// the system allows it, so a test that dies leaves nothing mounted behind.
+// the life of the fixture, or a small btrfs on a loop file, where every
+// overwritten block takes a new one. Mounting needs root (and for btrfs
+// mkfs.btrfs and a loop device); where it cannot be done, isMounted() is false
+// and skipReason() says why (the test QSKIPs with it). The first mount moves
+// this process into a mount namespace of its own where the system allows it,
+// so a test that dies leaves nothing mounted behind.
 class FullDisk
 {
 public:
+    enum class Kind { Tmpfs, CopyOnWrite };
+
     // On a new temporary folder.
     explicit FullDisk(qint64 bytes = 256 * 1024);
+    // btrfs needs some 110 MB at least.
+    FullDisk(Kind kind, qint64 bytes);
     // Over an existing folder (its files are hidden until the fixture ends).
     FullDisk(const QString &folder, qint64 bytes);
     ~FullDisk();
@@ -35,8 +43,10 @@ public:
 
 private:
     void mount(const QString &folder, qint64 bytes);
+    void mountCopyOnWrite(const QString &folder, qint64 bytes);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_imageDir; // the loop file, outside the folder it is mounted on
     QString m_path;
     QString m_reason;
     bool m_mounted = false;

@@ -19,10 +19,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -217,6 +220,7 @@ private Q_SLOTS:
     void unsafeSuccessorNameIsNotOffered();
     void secondInstanceWarnsAndTouchesNothing();
     void twoStartedTogether();
+    void secondInstanceSeesTheLockInTheUsersRuntimeFolder();
     void mutexCannotBeCreated();
     void missingRuntimeFolderFallsBackToTmp();
     void truncatedInstallerIsReported_data();
@@ -1014,6 +1018,86 @@ void TestNimbrelProgram::twoStartedTogether()
     QCOMPARE(started, (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
     const bool firstChecked = !starts(QStringLiteral("-1")).isEmpty();
     QCOMPARE(boxCaptions(firstChecked ? QStringLiteral("-2") : QStringLiteral("-1")), QStringList{OwnCaption});
+}
+
+void TestNimbrelProgram::secondInstanceSeesTheLockInTheUsersRuntimeFolder()
+{
+    // Users have their runtime folder outside /tmp (/run/user/<uid>): the
+    // first check holds its lock there, and a second one must find it there,
+    // not take the /tmp lock nobody holds.
+    QString base;
+    for (const QString &candidate : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/run/user/%1").arg(::getuid()),
+                                     testsupport::binDir()}) {
+        const QString folder = QDir::cleanPath(candidate);
+        if (folder.startsWith(u'/') && folder != QLatin1String("/tmp") && !folder.startsWith(QLatin1String("/tmp/"))
+            && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0 && QFileInfo(folder).isDir()) {
+            base = folder;
+            break;
+        }
+    }
+    if (base.isEmpty())
+        QSKIP("no folder outside /tmp to hold a runtime folder");
+    QTemporaryDir runtime(base + QStringLiteral("/nimbrel-runtime-XXXXXX"));
+    QVERIFY(runtime.isValid());
+
+    installProduct(QStringLiteral("9.0"));
+    // The first check waits for its version file until the second has run.
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    const std::string body = versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.0"))).toStdString();
+    m_server.server().Get(path("p/version.ini"), [released, body](const httplib::Request &, httplib::Response &res) {
+        for (int waited = 0; !released->load() && waited < 60000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        res.set_content(body, "application/octet-stream");
+    });
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    const auto start = [&](QProcess &process, const QString &tag) {
+        QProcessEnvironment env = checkerEnvironment(QString(), tag);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setWorkingDirectory(m_inst->appDir());
+        process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
+    };
+    const auto versionRequests = [this] { return requests().count(QStringLiteral("GET p/version.ini")); };
+    QProcess first;
+    QProcess second;
+    const auto ending = qScopeGuard([&] {
+        released->store(true);
+        for (QProcess *process : {&second, &first}) {
+            if (!process->waitForFinished(30000))
+                process->kill();
+            process->waitForFinished();
+        }
+    });
+
+    start(first, QStringLiteral("-1"));
+    QTRY_COMPARE_WITH_TIMEOUT(versionRequests(), 1, 30000);
+    // The first holds the lock in the runtime folder.
+    const QByteArray lock = QFile::encodeName(runtime.filePath(QStringLiteral("MorvaneUpdatzIrodi.lock")));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY2(fd >= 0, "no lock file in the runtime folder");
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    QVERIFY2(held, "the first check holds no lock in the runtime folder");
+
+    start(second, QStringLiteral("-2"));
+    // A second that runs on asks for the version file too.
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning || versionRequests() > 1, 30000);
+    QCOMPARE(versionRequests(), 1);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    const QStringList boxes = recordLines(boxFile(QStringLiteral("-2")));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(recordFields(boxes.first()), (QStringList{OwnCaption, AlreadyRunningText, QString::number(0x40030)}));
+    QCOMPARE(starts(QStringLiteral("-2")), QStringList());
+
+    // The first goes on to its end undisturbed.
+    released->store(true);
+    QVERIFY(first.waitForFinished(30000));
+    QVERIFY(m_inst->waitUntilNothingRuns());
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(boxCaptions(QStringLiteral("-1")), QStringList());
+    QCOMPARE(starts(QStringLiteral("-1")), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
 }
 
 void TestNimbrelProgram::mutexCannotBeCreated()
