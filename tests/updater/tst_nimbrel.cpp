@@ -1027,7 +1027,8 @@ void TestNimbrelProgram::secondInstanceSeesTheLockInTheUsersRuntimeFolder()
     // not take the /tmp lock nobody holds.
     QString base;
     for (const QString &candidate : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/run/user/%1").arg(::getuid()),
-                                     testsupport::binDir()}) {
+                                     testsupport::binDir(), QStringLiteral("/run"), QStringLiteral("/dev/shm"),
+                                     QStringLiteral("/var/tmp")}) {
         const QString folder = QDir::cleanPath(candidate);
         if (folder.startsWith(u'/') && folder != QLatin1String("/tmp") && !folder.startsWith(QLatin1String("/tmp/"))
             && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0 && QFileInfo(folder).isDir()) {
