@@ -55,6 +55,10 @@ public:
     Box(Icon icon, const QString &caption, const QString &text, QWidget *owner)
         : QMessageBox(icon, caption, text, NoButton, owner)
     {
+        // An answered box takes no more input: a busy program still holds the
+        // keys and clicks that came after the one that answered it (Return
+        // behind Escape or the close box), and those would press another button.
+        connect(this, &QDialog::finished, this, [this] { setEnabled(false); });
     }
     bool escapeAnswers = true;
 

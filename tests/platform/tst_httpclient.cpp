@@ -117,7 +117,7 @@ void TestHttpClient::initTestCase()
         }
         if (head.startsWith("GET /reset ")) {
             RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + body);
-            QThread::msleep(100); // lets the client read the part before the reset
+            RawServer::waitUntilReceived(socket); // the client has the part before the reset
             return RawServer::End::Reset;
         }
         // /stall: a part of the body, then silence.

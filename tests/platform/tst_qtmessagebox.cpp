@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
+
 using namespace platform::mb;
 
 namespace {
@@ -38,6 +40,9 @@ private:
     bool showBox(unsigned flags, const QString &lang = QStringLiteral("C"));
     // "answer N" from the helper once it has ended; -1 when it did not end.
     int answer();
+    // Stops or resumes the helper, as a busy machine does, and waits until it
+    // is so; while stopped, its input waits unread.
+    bool setBoxStopped(bool stopped);
 
     std::unique_ptr<testsupport::VirtualDisplay> m_display;
     std::unique_ptr<testsupport::XTestInput> m_input;
@@ -94,13 +99,25 @@ bool TestQtMessageBox::showBox(unsigned flags, const QString &lang)
         return false;
     m_window = fields.at(1).toUInt();
     m_buttons = fields.mid(2).join(u' ').split(u'|');
-    // Mapped and drawn before input reaches it.
-    return testsupport::waitFor([&] { return !m_input->geometry(m_window).isEmpty(); }) && (QTest::qWait(200), true);
+    return !m_input->geometry(m_window).isEmpty();
+}
+
+bool TestQtMessageBox::setBoxStopped(bool stopped)
+{
+    const qint64 pid = m_box.processId();
+    if (pid <= 0 || ::kill(pid_t(pid), stopped ? SIGSTOP : SIGCONT) != 0)
+        return false;
+    // The state letter follows the command name in parentheses.
+    return testsupport::waitFor([&] {
+        const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype at = stat.lastIndexOf(") ");
+        return at >= 0 && (stat.mid(at + 2, 1) == "T") == stopped;
+    }, 20000);
 }
 
 int TestQtMessageBox::answer()
 {
-    if (!m_box.waitForFinished(10000))
+    if (!m_box.waitForFinished(30000))
         return -1;
     const QByteArray out = m_box.readAll().trimmed();
     return out.startsWith("answer ") ? out.mid(7).toInt() : -1;
@@ -110,35 +127,46 @@ void TestQtMessageBox::escapeAndCloseBox_data()
 {
     QTest::addColumn<unsigned>("flags");
     QTest::addColumn<bool>("closeBox"); // the close box instead of Escape
+    QTest::addColumn<bool>("busy");     // the program reads both only after Return came too
     QTest::addColumn<int>("expected");  // Return follows: the default answers when Escape did not
 
-    QTest::newRow("OK: Escape answers OK") << unsigned(MB_OK) << false << int(IDOK);
-    QTest::newRow("OK/Cancel: Escape answers Cancel") << unsigned(MB_OKCANCEL) << false << int(IDCANCEL);
-    QTest::newRow("Yes/No/Cancel: Escape answers Cancel") << unsigned(MB_YESNOCANCEL) << false << int(IDCANCEL);
-    QTest::newRow("Retry/Cancel: Escape answers Cancel") << unsigned(MB_RETRYCANCEL) << false << int(IDCANCEL);
-    QTest::newRow("Yes/No: Escape does nothing") << unsigned(MB_YESNO | MB_ICONQUESTION) << false << int(IDYES);
+    QTest::newRow("OK: Escape answers OK") << unsigned(MB_OK) << false << false << int(IDOK);
+    QTest::newRow("OK/Cancel: Escape answers Cancel") << unsigned(MB_OKCANCEL) << false << false << int(IDCANCEL);
+    QTest::newRow("Yes/No/Cancel: Escape answers Cancel") << unsigned(MB_YESNOCANCEL) << false << false << int(IDCANCEL);
+    QTest::newRow("Retry/Cancel: Escape answers Cancel") << unsigned(MB_RETRYCANCEL) << false << false << int(IDCANCEL);
+    QTest::newRow("Yes/No: Escape does nothing") << unsigned(MB_YESNO | MB_ICONQUESTION) << false << false << int(IDYES);
     QTest::newRow("Yes/No, No default: Escape does nothing")
-        << unsigned(MB_YESNO | MB_DEFBUTTON2) << false << int(IDNO);
+        << unsigned(MB_YESNO | MB_DEFBUTTON2) << false << false << int(IDNO);
     QTest::newRow("Abort/Retry/Ignore: Escape does nothing")
-        << unsigned(MB_ABORTRETRYIGNORE | MB_DEFBUTTON2) << false << int(IDRETRY);
-    QTest::newRow("Yes/No: the close box does nothing") << unsigned(MB_YESNO) << true << int(IDYES);
-    QTest::newRow("OK/Cancel: the close box answers Cancel") << unsigned(MB_OKCANCEL) << true << int(IDCANCEL);
+        << unsigned(MB_ABORTRETRYIGNORE | MB_DEFBUTTON2) << false << false << int(IDRETRY);
+    QTest::newRow("Yes/No: the close box does nothing") << unsigned(MB_YESNO) << true << false << int(IDYES);
+    QTest::newRow("OK/Cancel: the close box answers Cancel") << unsigned(MB_OKCANCEL) << true << false << int(IDCANCEL);
+    QTest::newRow("OK/Cancel, busy: Return typed after Escape does not answer OK")
+        << unsigned(MB_OKCANCEL) << false << true << int(IDCANCEL);
+    QTest::newRow("OK/Cancel, busy: Return typed after the close box does not answer OK")
+        << unsigned(MB_OKCANCEL) << true << true << int(IDCANCEL);
+    QTest::newRow("Yes/No, busy: Return after Escape answers Yes") << unsigned(MB_YESNO) << false << true << int(IDYES);
 }
 
 void TestQtMessageBox::escapeAndCloseBox()
 {
     QFETCH(unsigned, flags);
     QFETCH(bool, closeBox);
+    QFETCH(bool, busy);
     QFETCH(int, expected);
 
     QVERIFY2(showBox(flags), m_box.readAllStandardError().constData());
     const QPoint centre = m_input->geometry(m_window).center();
+    if (busy)
+        QVERIFY(setBoxStopped(true));
     if (closeBox)
-        platform::closeWindowPolitely(m_window);
+        QVERIFY(platform::closeWindowPolitely(m_window));
     else
         QVERIFY(m_input->keyClick(centre, KeyEscape));
     // Return answers with the default button when the box is still there.
     QVERIFY(m_input->keyClick(centre, KeyReturn));
+    if (busy)
+        QVERIFY(setBoxStopped(false));
     QCOMPARE(answer(), expected);
 }
 
@@ -163,7 +191,7 @@ void TestQtMessageBox::staysOnTop()
     QCOMPARE(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), above);
     QVERIFY2(states.contains(QStringLiteral("_NET_WM_STATE_MODAL")), qPrintable(states.join(u' ')));
     // The box has the keyboard: Return answers it.
-    QCOMPARE(m_input->focusWindow(), m_window);
+    QTRY_COMPARE_WITH_TIMEOUT(m_input->focusWindow(), m_window, 20000);
     QVERIFY(m_input->keyClick(m_input->geometry(m_window).center(), KeyReturn));
     QCOMPARE(answer(), platform::MessageBoxService::defaultAnswer(flags));
 }

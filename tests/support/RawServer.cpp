@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +87,22 @@ bool RawServer::sendAll(int socket, const QByteArray &bytes)
         sent += n;
     }
     return true;
+}
+
+bool RawServer::waitUntilReceived(int socket, int ms)
+{
+    // The send queue holds what the peer has not acknowledged yet.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int unacknowledged = 0;
+        if (::ioctl(socket, SIOCOUTQ, &unacknowledged) != 0)
+            return false;
+        if (unacknowledged == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool RawServer::waitForRelease(int ms)

@@ -38,6 +38,9 @@ public:
     bool holdConnections(int ms);
 
     static bool sendAll(int socket, const QByteArray &bytes);
+    // Waits until the client's side holds everything sent on `socket` (it has
+    // acknowledged it): a reset then cannot take any of it away.
+    static bool waitUntilReceived(int socket, int ms = 30000);
     // For stalling handlers: waits until the server is being destroyed or `ms` passed.
     bool waitForRelease(int ms);
 

@@ -1,6 +1,7 @@
 // Shows one message box through the platform's application object on a real
 // X display, as the programs show theirs, and reports on standard output:
 //   "shown <window id> <button text>|<button text>|..." once the box is up
+//   and has the keyboard
 //   (window id in decimal, button texts left to right as they read), then
 //   "answer <code>" with the Windows answer code once it is answered.
 // Arguments: <flags> <text> <caption>; flags in decimal or 0x hex.
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -22,12 +24,14 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// Reports the box once it is shown (the modal box runs its own loop).
+// Reports the box once it is on the screen, drawn and holding the keyboard:
+// input sent before then would reach no box (the modal box runs its own loop).
 void reportWhenShown()
 {
     QTimer::singleShot(20, [] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()
+            || !box->isActiveWindow())
             return reportWhenShown();
         // Left to right as the button box lays them out.
         QList<QAbstractButton *> buttons = box->findChild<QDialogButtonBox *>()->buttons();
@@ -35,6 +39,7 @@ void reportWhenShown()
         QStringList texts;
         for (QAbstractButton *button : buttons)
             texts << button->text();
+        QGuiApplication::sync(); // the display has drawn it before anyone looks
         say(QStringLiteral("shown %1 %2").arg(box->winId()).arg(texts.join(u'|')));
     });
 }

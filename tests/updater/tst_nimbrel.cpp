@@ -990,10 +990,13 @@ void TestNimbrelProgram::twoStartedTogether()
     QByteArray text = "[version]\r\n";
     for (const QString &kv : versionKeys(QStringLiteral("product"), QStringLiteral("9.0")))
         text += kv.toUtf8() + "\r\n";
-    // A slow server keeps the first check running while the second starts.
+    // The server holds the answer until one program has ended: the first
+    // check runs on while the second starts, however slowly it starts.
     const std::string body = text.toStdString();
-    m_server.server().Get(path("p/version.ini"), [body](const httplib::Request &, httplib::Response &res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto oneEnded = std::make_shared<std::atomic<bool>>(false);
+    m_server.server().Get(path("p/version.ini"), [body, oneEnded](const httplib::Request &, httplib::Response &res) {
+        for (int i = 0; i < 600 && !*oneEnded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         res.set_content(body, "application/octet-stream");
     });
     m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
@@ -1004,8 +1007,11 @@ void TestNimbrelProgram::twoStartedTogether()
     second.setProcessEnvironment(checkerEnvironment(QString(), QStringLiteral("-2")));
     first.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
     second.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), {});
-    QVERIFY(first.waitForFinished(30000));
-    QVERIFY(second.waitForFinished(30000));
+    testsupport::waitFor([&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; },
+                         30000);
+    *oneEnded = true;
+    QVERIFY(first.state() == QProcess::NotRunning || first.waitForFinished(30000));
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(30000));
     QVERIFY(m_inst->waitUntilNothingRuns());
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);

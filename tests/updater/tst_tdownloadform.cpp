@@ -166,7 +166,7 @@ void TestTDownloadForm::initTestCase()
         }
         RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + half);
         if (path == "/reset") {
-            QThread::msleep(100);
+            RawServer::waitUntilReceived(socket); // the client has the part before the reset
             return RawServer::End::Reset;
         }
         m_raw->waitForRelease(10000); // "/stall"
