@@ -647,18 +647,20 @@ void TestHttpClient::brokenTransfers()
 void TestHttpClient::slowConnectLeavesTheReadTimeOutWhole()
 {
     // The server answers 300 ms after the request; the connection itself takes
-    // a second or more. The read time-out counts from the connection only.
+    // four seconds or more, longer than the read time-out, which counts from
+    // the connection only. The read time-out leaves a busy machine seconds to
+    // answer in.
     RawServer slow([](int socket, const QByteArray &) {
         QThread::msleep(300);
         RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
         return RawServer::End::Close;
     });
     QVERIFY(slow.isListening());
-    QVERIFY(slow.holdConnections(1500));
+    QVERIFY(slow.holdConnections(4000));
 
     HttpClient client;
     client.setConnectTimeout(10000);
-    client.setReadTimeout(700);
+    client.setReadTimeout(2500);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QElapsedTimer timer;
@@ -669,7 +671,7 @@ void TestHttpClient::slowConnectLeavesTheReadTimeOutWhole()
         QFAIL(qPrintable(error.message()));
     }
     QCOMPARE(out.data(), QByteArray("ok"));
-    if (timer.elapsed() < 1000)
+    if (timer.elapsed() < 2500)
         QSKIP("this machine did not hold the connection back; the connect was not slow");
 }
 
