@@ -107,6 +107,23 @@ struct Fixture {
 };
 
 // Files larger than `bytes` cannot be written while it lives, for root too.
+// A history combo box above the default OK button of a dialog.
+struct DialogFixture {
+    explicit DialogFixture(bool numOnly)
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        combo = new TComboBoxHistory(&dialog);
+        ok = new QPushButton(u"OK"_qs, &dialog);
+        ok->setDefault(true);
+        layout->addWidget(combo);
+        layout->addWidget(ok);
+        combo->setNumOnlyFlag(numOnly);
+    }
+    QDialog dialog;
+    TComboBoxHistory *combo = nullptr;
+    QPushButton *ok = nullptr;
+};
+
 class FileSizeLimit
 {
 public:
@@ -401,14 +418,10 @@ void TestComboBoxHistory::enterRecordsNothing()
 {
     QFETCH(bool, numOnly);
 
-    QDialog dialog;
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *combo = new TComboBoxHistory(&dialog);
-    auto *ok = new QPushButton(u"OK"_qs, &dialog);
-    ok->setDefault(true);
-    layout->addWidget(combo);
-    layout->addWidget(ok);
-    combo->setNumOnlyFlag(numOnly);
+    DialogFixture f(numOnly);
+    QDialog &dialog = f.dialog;
+    TComboBoxHistory *combo = f.combo;
+    QPushButton *ok = f.ok;
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QSignalSpy pressed(combo, &TComboBoxHistory::keyPressed);
@@ -440,14 +453,10 @@ void TestComboBoxHistory::escapeCancelsTheDialog()
 {
     QFETCH(bool, numOnly);
 
-    QDialog dialog;
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *combo = new TComboBoxHistory(&dialog);
-    auto *ok = new QPushButton(u"OK"_qs, &dialog);
-    ok->setDefault(true);
-    layout->addWidget(combo);
-    layout->addWidget(ok);
-    combo->setNumOnlyFlag(numOnly);
+    DialogFixture f(numOnly);
+    QDialog &dialog = f.dialog;
+    TComboBoxHistory *combo = f.combo;
+    QPushButton *ok = f.ok;
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QSignalSpy rejected(&dialog, &QDialog::rejected);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
