@@ -400,6 +400,32 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
         addItem(item);
     }
     setRadioBoxObjects();
+    keepTabOrder();
+}
+
+void TRadioBox::keepTabOrder()
+{
+    // Qt puts a control made after the window's others at the end of the
+    // window's tab order, so choices given once the form is built would be
+    // reached after every other control. They go right behind the control
+    // before the box; a box with none before it in its window is left as is.
+    QWidget *previous = nullptr;
+    for (QWidget *w = previousInFocusChain(); w && w != this && w != window(); w = w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            previous = w;
+            break;
+        }
+    }
+    if (!previous)
+        return;
+    for (const ST_RadioBtnInf &item : std::as_const(radioBtnInfs)) {
+        for (QWidget *control : {static_cast<QWidget *>(item.radioBtn), static_cast<QWidget *>(item.inputValEdit)}) {
+            if (!control || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
 }
 
 void TRadioBox::setRadioBoxObjects()

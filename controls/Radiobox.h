@@ -193,6 +193,8 @@ private:
     // first `count` positions (returned in order) and dropping the rest.
     QList<ST_RadioBtnInf> takeReusableItems(qsizetype count);
     void dropControls(const QList<QWidget *> &controls);
+    // Puts the choices' controls in the window's tab order at the box's place.
+    void keepTabOrder();
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QFontDatabase>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void clicksRaiseClickOnce();
     void arrowKeysPickTheNeighbour_data();
     void arrowKeysPickTheNeighbour();
+    void tabReachesTheChoicesInTheirPlace_data();
+    void tabReachesTheChoicesInTheirPlace();
     void doubleClickIsOneClickAndOneDoubleClick_data();
     void doubleClickIsOneClickAndOneDoubleClick();
     void coloursSurviveADisabledSpell();
@@ -549,6 +554,99 @@ void TestRadioBox::arrowKeysPickTheNeighbour()
     QCOMPARE(f.checkedIndex(), picked.last());
     QCOMPARE(clicks.count(), int(keys.size()));
     QCOMPARE(nameOf(QApplication::focusWidget()), focus);
+}
+
+void TestRadioBox::tabReachesTheChoicesInTheirPlace_data()
+{
+    QTest::addColumn<bool>("late"); // choices given after the window's other controls
+    QTest::addColumn<bool>("groupBox");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QStringList>("forward"); // Tab from the control before the box
+
+    // fourChoices(): 丙 (2) carries a value edit that its pick enables.
+    const QStringList plain{u"radio 0"_qs, u"after"_qs};
+    const QStringList direct{u"radio 2"_qs, u"edit 2"_qs, u"after"_qs};
+    QTest::newRow("choices given while the window is built") << false << false << 0 << plain;
+    QTest::newRow("choices given after the window's other controls") << true << false << 0 << plain;
+    QTest::newRow("choices given later, in a group box") << true << true << 0 << plain;
+    QTest::newRow("choices given later: a picked choice's value edit follows its button")
+        << true << false << 2 << direct;
+}
+
+// A form fills its boxes once its controls exist; Tab and Shift+Tab still
+// reach the picked choice between the controls around the box.
+void TestRadioBox::tabReachesTheChoicesInTheirPlace()
+{
+    QFETCH(bool, late);
+    QFETCH(bool, groupBox);
+    QFETCH(int, pick);
+    QFETCH(QStringList, forward);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    QWidget *container = &window;
+    if (groupBox) {
+        auto *group = new QGroupBox(u"group"_qs, &window);
+        group->setLayout(new QVBoxLayout);
+        layout->addWidget(group);
+        container = group;
+    }
+    auto *box = new TRadioBox(container);
+    container->layout()->addWidget(box);
+    const ChoiceSetup setup = fourChoices();
+    box->setUnavailable(setup.unavailable);
+    box->setDirectInput(setup.directInput);
+    box->setDefaultVal(setup.defaults);
+    box->setInputValUnit(setup.units);
+    if (!late)
+        box->setItems(setup.items);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(after);
+    if (late)
+        box->setItems(setup.items);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("The window cannot be activated on this platform");
+
+    const auto nameOf = [&](const QWidget *widget) {
+        if (widget == before)
+            return u"before"_qs;
+        if (widget == after)
+            return u"after"_qs;
+        for (int i = 0; i < box->getCount(); ++i) {
+            bool found = false;
+            const ST_RadioBtnInf item = box->getItem(i, found);
+            if (widget == item.radioBtn)
+                return u"radio %1"_qs.arg(i);
+            if (widget && widget == item.inputValEdit)
+                return u"edit %1"_qs.arg(i);
+        }
+        return u"other"_qs;
+    };
+    bool found = false;
+    QTest::mouseClick(box->getItem(pick, found).radioBtn, Qt::LeftButton);
+    QCOMPARE(box->itemIndex, pick);
+
+    before->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(nameOf(QApplication::focusWidget()), u"before"_qs, 10000);
+    QStringList seen;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(seen, forward);
+
+    QStringList backward(forward.rbegin() + 1, forward.rend());
+    backward << u"before"_qs;
+    seen.clear();
+    for (qsizetype i = 0; i < backward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        seen << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(seen, backward);
 }
 
 void TestRadioBox::doubleClickIsOneClickAndOneDoubleClick_data()
