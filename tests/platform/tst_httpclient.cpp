@@ -14,6 +14,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 using platform::EHttpError;
@@ -313,6 +315,8 @@ namespace {
 // CA named by its subject hash.
 const QString SystemCaFolder = QStringLiteral("/etc/ssl/certs");
 const char *const SystemStoreUrlVariable = "TST_HTTPCLIENT_SYSTEM_STORE_URL";
+// Set in a run whose /etc/hosts leads the row's name to 127.0.0.1.
+const char *const OwnHostsVariable = "TST_HTTPCLIENT_OWN_HOSTS";
 
 // A system CA folder that holds only `caFile`, laid out as Debian lays it.
 bool writeSystemCaFolder(const QString &caFile, const QString &folder)
@@ -328,6 +332,43 @@ bool writeSystemCaFolder(const QString &caFile, const QString &folder)
     testsupport::writeFile(folder + QStringLiteral("/ca-certificates.crt"), pem);
     testsupport::writeFile(folder + QStringLiteral("/%1.0").arg(hash, 8, 16, QLatin1Char('0')), pem);
     return true;
+}
+
+// This test program again, running `test` ("function" or "function:data tag")
+// alone, in a mount namespace of its own where `ours` lies over the system's
+// `system`. `skip` says why when no such namespace can be made here.
+struct InnerRun {
+    QByteArray output;
+    bool passed = false;
+    QString skip;
+};
+InnerRun runWithSystemFileReplaced(const QString &ours, const QString &system, const QString &test, const QProcessEnvironment &env)
+{
+    InnerRun run;
+    if (::geteuid() != 0) {
+        run.skip = QStringLiteral("needs root to lay %1 over the system's in a mount namespace of its own").arg(system);
+        return run;
+    }
+    QProcess inner;
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                            QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; exec \"$3\" \"$4\""),
+                                            QStringLiteral("sh"), ours, system, QCoreApplication::applicationFilePath(), test});
+    if (!inner.waitForFinished(60000)) {
+        inner.kill();
+        inner.waitForFinished();
+        run.output = "the run in its own mount namespace did not end\n" + inner.readAll();
+        return run;
+    }
+    run.output = inner.readAll();
+    const bool noNamespace = inner.error() == QProcess::FailedToStart || run.output.startsWith("unshare:")
+        || (inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 77);
+    if (noNamespace)
+        run.skip = QStringLiteral("no mount namespace of its own here: ") + QString::fromLocal8Bit(run.output.trimmed());
+    run.passed = inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0;
+    return run;
 }
 } // namespace
 
@@ -350,8 +391,6 @@ void TestHttpClient::systemCasTrusted()
         return;
     }
 
-    if (::geteuid() != 0)
-        QSKIP("needs root to lay a system CA folder over the real one in a mount namespace of its own");
     const QString folder = m_dir.filePath(QStringLiteral("system-cas"));
     QVERIFY(writeSystemCaFolder(m_ca->caFile(), folder));
     TestServer server(*m_ca);
@@ -359,24 +398,14 @@ void TestHttpClient::systemCasTrusted()
     QVERIFY2(server.start(), qPrintable(server.error()));
 
     // This test again, alone, in a mount namespace where the system folder is ours.
-    QProcess inner;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("NIMBREL_CA_FILE"));
     env.insert(QString::fromLatin1(SystemStoreUrlVariable), server.url(QStringLiteral("/file.bin")));
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                            QStringLiteral("sh"), QStringLiteral("-c"),
-                                            QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; exec \"$3\" systemCasTrusted"),
-                                            QStringLiteral("sh"), folder, SystemCaFolder, QCoreApplication::applicationFilePath()});
-    QVERIFY2(inner.waitForFinished(60000), "the run in its own mount namespace did not end");
-    const QByteArray output = inner.readAll();
-    const bool noNamespace = inner.error() == QProcess::FailedToStart || output.startsWith("unshare:")
-        || (inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 77);
-    if (noNamespace)
-        QSKIP(qPrintable(QStringLiteral("no mount namespace of its own here: ") + QString::fromLocal8Bit(output.trimmed())));
-    QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("PASS   : TestHttpClient::systemCasTrusted()"), output.constData());
+    const InnerRun run = runWithSystemFileReplaced(folder, SystemCaFolder, QStringLiteral("systemCasTrusted"), env);
+    if (!run.skip.isEmpty())
+        QSKIP(qPrintable(run.skip));
+    QVERIFY2(run.passed, run.output.constData());
+    QVERIFY2(run.output.contains("PASS   : TestHttpClient::systemCasTrusted()"), run.output.constData());
 }
 
 void TestHttpClient::certificateForAnotherHostRefused()
@@ -402,6 +431,42 @@ void TestHttpClient::certificateForAnotherHostRefused()
 }
 
 namespace {
+// Whether the library itself leads `host` to this machine: an address, or
+// localhost and the names under it.
+bool resolvedByTheLibrary(const QString &host)
+{
+    unsigned char address[sizeof(in6_addr)];
+    const QByteArray written = host.toUtf8();
+    if (inet_pton(AF_INET, written.constData(), address) == 1 || inet_pton(AF_INET6, written.constData(), address) == 1)
+        return true;
+    const QString ace = QString::fromLatin1(QUrl::toAce(host)).toLower();
+    return ace == QLatin1String("localhost") || ace.endsWith(QLatin1String(".localhost"));
+}
+
+// RSA key sizes just below and at the least that the system's security level
+// takes for a server's key (level 1: 80 bits of security, 2: 112, 3: 128);
+// -1 for a level without such sizes.
+struct RsaSizes {
+    int below = -1;
+    int atLevel = -1;
+};
+RsaSizes rsaSizesForSecurityLevel()
+{
+    SSL_CTX *tls = SSL_CTX_new(TLS_client_method());
+    const int level = tls ? SSL_CTX_get_security_level(tls) : 0;
+    SSL_CTX_free(tls);
+    switch (level) {
+    case 1:
+        return {512, 1024};
+    case 2:
+        return {1024, 2048};
+    case 3:
+        return {2048, 3072};
+    default:
+        return {};
+    }
+}
+
 // The certificates of a PEM file, as DER.
 QList<QByteArray> derCertificates(const QString &pemFile)
 {
@@ -426,7 +491,7 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
     QTest::addColumn<TestCa::Server>("certificate"); // the server's, and how it was issued
     QTest::addColumn<QString>("shown");  // what the server sends: "chain", "leaf" (without the intermediate), "ca" (the CA's own)
     QTest::addColumn<QString>("caFile"); // named as the extra CA file: "ca", "intermediate", "ca refusing servers", "stranger", "missing", "" for none
-    QTest::addColumn<QString>("host");   // *.localhost names lead to 127.0.0.1 as well
+    QTest::addColumn<QString>("host");   // *.localhost names lead to 127.0.0.1 as well, other names through a hosts file
     QTest::addColumn<bool>("trusted");
 
     const TestCa::Server standard;
@@ -469,6 +534,29 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
         << TestCa::Server{.intermediate = true} << "leaf" << "intermediate" << "127.0.0.1" << true;
     QTest::newRow("address only in the common name")
         << TestCa::Server{.names = QString()} << "chain" << "ca" << "127.0.0.1" << true;
+    // Name rules of the library that the browser's check must follow too.
+    QTest::newRow("name with a trailing dot") << standard << "chain" << "ca" << "localhost." << true;
+    QTest::newRow("name in capitals in the certificate")
+        << TestCa::Server{.names = QStringLiteral("DNS:LocalHost")} << "chain" << "ca" << "localhost" << true;
+    QTest::newRow("wildcard common name against an address")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("*.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("wildcard with a single dot")
+        << TestCa::Server{.names = QStringLiteral("DNS:*.localhost")} << "chain" << "ca" << "update.localhost" << false;
+    QTest::newRow("address spelled as a DNS name")
+        << TestCa::Server{.names = QStringLiteral("DNS:127.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false;
+    QTest::newRow("several common names, the last one names the host")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("localhost"),
+                          .earlierCommonName = QStringLiteral("elsewhere.localhost")}
+        << "chain" << "ca" << "localhost" << true;
+    QTest::newRow("several common names, only the first names the host")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("elsewhere.localhost"),
+                          .earlierCommonName = QStringLiteral("localhost")}
+        << "chain" << "ca" << "localhost" << false;
+    const RsaSizes rsa = rsaSizesForSecurityLevel();
+    QTest::newRow("RSA server key at the system's security level")
+        << TestCa::Server{.rsaBits = rsa.atLevel} << "chain" << "ca" << "127.0.0.1" << true;
+    QTest::newRow("RSA server key below the system's security level")
+        << TestCa::Server{.rsaBits = rsa.below} << "chain" << "ca" << "127.0.0.1" << false;
 }
 
 void TestHttpClient::serverTrustedAsRequestsTrustIt()
@@ -479,8 +567,27 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt()
     QFETCH(QString, host);
     QFETCH(bool, trusted);
 
+    if (certificate.rsaBits < 0)
+        QSKIP("no RSA key size stands for this system's security level");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+
+    // A name that only a hosts file of our own leads to 127.0.0.1: the row
+    // runs again, alone, where /etc/hosts is that file.
+    if (!resolvedByTheLibrary(host) && qEnvironmentVariableIsEmpty(OwnHostsVariable)) {
+        const QString hosts = dir.filePath(QStringLiteral("hosts"));
+        testsupport::writeFile(hosts, "127.0.0.1 localhost " + QUrl::toAce(host) + '\n');
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(OwnHostsVariable), QStringLiteral("1"));
+        const QByteArray test = QByteArray("serverTrustedAsRequestsTrustIt:") + QTest::currentDataTag();
+        const InnerRun run = runWithSystemFileReplaced(hosts, QStringLiteral("/etc/hosts"), QString::fromUtf8(test), env);
+        if (!run.skip.isEmpty())
+            QSKIP(qPrintable(run.skip));
+        QVERIFY2(run.passed, run.output.constData());
+        QVERIFY2(run.output.contains("PASS   : TestHttpClient::" + QByteArray(test).replace(':', '(') + ')'), run.output.constData());
+        return;
+    }
+
     const TestCa ca(dir.path(), QStringLiteral("Trust Test CA"), certificate);
     QVERIFY2(ca.isValid(), qPrintable(ca.error()));
     const QMap<QString, QString> caFiles{{QStringLiteral("ca"), ca.caFile()},
@@ -503,8 +610,9 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt()
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QString refusal;
+    const QString url = QStringLiteral("https://%1:%2/file.bin").arg(host).arg(server.port());
     try {
-        client.get(QStringLiteral("https://%1:%2/file.bin").arg(host).arg(server.port()), out);
+        client.get(url, out);
     } catch (const EHttpError &error) {
         refusal = error.message();
     }
@@ -512,8 +620,10 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt()
     if (!trusted)
         QVERIFY2(refusal.contains(QStringLiteral("SSL")) || refusal.contains(QStringLiteral("certificate")), qPrintable(refusal));
 
-    // The browser's check agrees.
+    // The browser's check agrees, given the host as written and as the
+    // browser reads it from the URL.
     QCOMPARE(client.trustsServer(chain, host), trusted);
+    QCOMPARE(client.trustsServer(chain, QUrl(url).host()), trusted);
 }
 
 void TestHttpClient::cancelFromProgressHandler()

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/pem.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -39,7 +40,7 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     return ok;
 }
 
-Cert makeCert(EVP_PKEY *key, const char *commonName, long serial, bool expired = false)
+Cert makeCert(EVP_PKEY *key, const char *commonName, long serial, bool expired = false, const char *earlierCommonName = "")
 {
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -47,6 +48,9 @@ Cert makeCert(EVP_PKEY *key, const char *commonName, long serial, bool expired =
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), expired ? -2L * 24 * 3600 : -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), expired ? -24L * 3600 : 7L * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
+    if (*earlierCommonName)
+        X509_NAME_add_entry_by_txt(X509_get_subject_name(cert.get()), "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char *>(earlierCommonName), -1, -1, 0);
     X509_NAME_add_entry_by_txt(X509_get_subject_name(cert.get()), "CN", MBSTRING_UTF8,
                                reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
     return cert;
@@ -100,7 +104,7 @@ TestCa::TestCa(const QString &dir, const QString &commonName, const Server &opti
     QDir().mkpath(dir);
     Key caKey(EVP_EC_gen("P-256"));
     Key intermediateKey(EVP_EC_gen("P-256"));
-    Key serverKey(EVP_EC_gen("P-256"));
+    Key serverKey(options.rsaBits > 0 ? EVP_RSA_gen(unsigned(options.rsaBits)) : EVP_EC_gen("P-256"));
     if (!caKey || !intermediateKey || !serverKey) {
         m_error = QStringLiteral("key generation failed");
         return;
@@ -108,6 +112,7 @@ TestCa::TestCa(const QString &dir, const QString &commonName, const Server &opti
     const QByteArray cn = commonName.toUtf8();
     const QByteArray intermediateCn = cn + " Intermediate";
     const QByteArray serverCn = options.commonName.toUtf8();
+    const QByteArray earlierServerCn = options.earlierCommonName.toUtf8();
     const QByteArray names = options.names.toLatin1();
     const QByteArray usage = options.usage.toLatin1();
     Cert ca = makeCa(caKey.get(), cn.constData(), 1, nullptr, nullptr);
@@ -116,7 +121,7 @@ TestCa::TestCa(const QString &dir, const QString &commonName, const Server &opti
         : Cert();
     bool ok = ca && (intermediate || !options.intermediate);
 
-    Cert server = makeCert(serverKey.get(), serverCn.constData(), 2, options.expired);
+    Cert server = makeCert(serverKey.get(), serverCn.constData(), 2, options.expired, earlierServerCn.constData());
     X509 *issuer = options.selfSigned ? server.get() : intermediate ? intermediate.get() : ca.get();
     EVP_PKEY *issuerKey = options.selfSigned ? serverKey.get() : intermediate ? intermediateKey.get() : caKey.get();
     ok = ok && X509_set_issuer_name(server.get(), X509_get_subject_name(issuer)) == 1

@@ -14,10 +14,12 @@ public:
     struct Server {
         QString names = QStringLiteral("IP:127.0.0.1,DNS:localhost"); // subject alternative names, "" for none
         QString commonName = QStringLiteral("127.0.0.1");
+        QString earlierCommonName = {}; // a common name before `commonName` in the subject, "" for none
         QString usage = QStringLiteral("serverAuth"); // extended key usage
         bool expired = false;
         bool selfSigned = false;   // signs itself, and is the CA file's only certificate
         bool intermediate = false; // issued by an intermediate CA that the CA signed
+        int rsaBits = 0;           // an RSA key of this size; 0 for an EC key (P-256)
     };
 
     // `serverNames`: the server certificate's subject alternative names.

@@ -21,14 +21,21 @@ TestServer::TestServer(const TestCa &ca, int minTls, int maxTls)
 TestServer::TestServer(const QString &certFile, const QString &keyFile, int minTls, int maxTls)
     : m_https(true)
 {
-    auto server = std::make_unique<httplib::SSLServer>(QFile::encodeName(certFile).constData(),
-                                                       QFile::encodeName(keyFile).constData());
-    if (SSL_CTX *ctx = server->ssl_context()) {
+    const QByteArray chain = QFile::encodeName(certFile);
+    const QByteArray key = QFile::encodeName(keyFile);
+    auto server = std::make_unique<httplib::SSLServer>([&](SSL_CTX &ctx) {
+        SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+        // The server sends whatever its test made, a key too weak for the
+        // system's security level too: judging it is the client's part.
+        SSL_CTX_set_security_level(&ctx, 0);
         if (minTls)
-            SSL_CTX_set_min_proto_version(ctx, minTls);
+            SSL_CTX_set_min_proto_version(&ctx, minTls);
         if (maxTls)
-            SSL_CTX_set_max_proto_version(ctx, maxTls);
-    } else {
+            SSL_CTX_set_max_proto_version(&ctx, maxTls);
+        return SSL_CTX_use_certificate_chain_file(&ctx, chain.constData()) == 1
+            && SSL_CTX_use_PrivateKey_file(&ctx, key.constData(), SSL_FILETYPE_PEM) == 1;
+    });
+    if (!server->ssl_context()) {
         m_error = QStringLiteral("TLS context could not be made from ") + certFile;
     }
     m_server = std::move(server);
