@@ -41,6 +41,9 @@ struct MultiDeleter {
 struct ListDeleter {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
+struct UrlDeleter {
+    void operator()(CURLU *url) const { curl_url_cleanup(url); }
+};
 
 // One of the library's built-in CA settings (CURLINFO_CAPATH or _CAINFO).
 QByteArray builtInCaSetting(CURLINFO info)
@@ -98,6 +101,25 @@ QByteArray addressBytes(const QByteArray &host)
     if (inet_pton(AF_INET6, host.constData(), address) == 1)
         return QByteArray(reinterpret_cast<const char *>(address), sizeof(in6_addr));
     return QByteArray();
+}
+
+// The host as a download's connection names it, and so checks the server's
+// certificate against: an internationalised name in its ASCII (punycode)
+// form, converted by the library as it converts the host of a URL; a name in
+// ASCII and an address as they are. Empty when the library refuses the name.
+QByteArray connectionHostName(const QString &host)
+{
+    const QByteArray utf8 = host.toUtf8();
+    if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return utf8;
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    char *ascii = nullptr;
+    if (!url || curl_url_set(url.get(), CURLUPART_HOST, utf8.constData(), 0) != CURLUE_OK
+        || curl_url_get(url.get(), CURLUPART_HOST, &ascii, CURLU_PUNYCODE) != CURLUE_OK || !ascii)
+        return QByteArray();
+    const QByteArray converted(ascii);
+    curl_free(ascii);
+    return converted;
 }
 
 // A certificate's name against a host name, as the library compares them for
@@ -458,8 +480,10 @@ bool HttpClient::trustsServer(const QList<QByteArray> &chain, const QString &hos
     X509_VERIFY_PARAM_set_auth_level(param, SSL_CTX_get_security_level(tls.get()));
     if (X509_VERIFY_PARAM_set1(param, SSL_CTX_get0_param(tls.get())) != 1)
         return false;
-    // The library checks the host itself once the chain holds.
-    return X509_verify_cert(ctx.get()) == 1 && certificateNamesHost(server.get(), host.toUtf8());
+    // The library checks the host itself once the chain holds, by the name
+    // its connection went to.
+    const QByteArray connectionHost = connectionHostName(host);
+    return !connectionHost.isEmpty() && X509_verify_cert(ctx.get()) == 1 && certificateNamesHost(server.get(), connectionHost);
 }
 
 HttpClient::Body HttpClient::get(const QString &url, QIODevice &out)

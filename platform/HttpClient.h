@@ -72,8 +72,9 @@ public:
     QString caFile() const { return m_caFile; }
 
     // Whether this client's requests would trust a TLS server that shows
-    // `chain` (DER certificates, the server's own first) as `host` (a name or
-    // an address): issued under the system's CAs or the extra CA file, valid
+    // `chain` (DER certificates, the server's own first) as `host` (a name,
+    // internationalised ones in Unicode or in their ASCII form, or an
+    // address): issued under the system's CAs or the extra CA file, valid
     // now, for a TLS server, and naming the host, checked exactly as a
     // request's connection checks them. For other clients of the same server,
     // such as the notice browser.

@@ -534,6 +534,24 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
         << TestCa::Server{.intermediate = true} << "leaf" << "intermediate" << "127.0.0.1" << true;
     QTest::newRow("address only in the common name")
         << TestCa::Server{.names = QString()} << "chain" << "ca" << "127.0.0.1" << true;
+    // Internationalised names: certificates hold their ASCII form, and the
+    // browser may give either (the Unicode one for .de and .jp).
+    QTest::newRow("internationalised name among the alternative names, URL in Unicode")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << QStringLiteral("bücher.de") << true;
+    QTest::newRow("internationalised name among the alternative names, URL in ASCII")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << "xn--bcher-kva.de" << true;
+    QTest::newRow("internationalised name in the common name, URL in Unicode")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("xn--wgv71a119e.jp")} << "chain" << "ca"
+        << QStringLiteral("日本語.jp") << true;
+    QTest::newRow("internationalised name in the common name, URL in ASCII")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("xn--wgv71a119e.jp")} << "chain" << "ca"
+        << "xn--wgv71a119e.jp" << true;
+    QTest::newRow("internationalised name under localhost, URL in Unicode")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.localhost")} << "chain" << "ca"
+        << QStringLiteral("bücher.localhost") << true;
+    QTest::newRow("internationalised name in Unicode in the common name")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("bücher.de")} << "chain" << "ca"
+        << QStringLiteral("bücher.de") << false;
     // Name rules of the library that the browser's check must follow too.
     QTest::newRow("name with a trailing dot") << standard << "chain" << "ca" << "localhost." << true;
     QTest::newRow("name in capitals in the certificate")
