@@ -166,11 +166,14 @@ bool TDownloadForm::Download(const QString &url)
 {
     // No earlier copy may survive a failed download.
     platform::deleteFile(DownloadSaveFile);
+    cancelled = false;
     try {
         download_file(url);
     } catch (const std::exception &error) {
         const int status = IdHTTPDownload.responseCode();
-        if (status >= 300 && status <= 308) {
+        // A cancel ends the download wherever it came, also in the middle of
+        // a redirect's answer: its target is not fetched.
+        if (!cancelled && status >= 300 && status <= 308) {
             const QString target = IdHTTPDownload.location();
             try {
                 download_file(target);
@@ -236,6 +239,7 @@ void TDownloadForm::IdHTTPDownloadRedirect(QObject *, QString &dest, int &, bool
 
 void TDownloadForm::ButtonCancelClick(QObject *)
 {
+    cancelled = true;
     IdHTTPDownload.disconnect();
 }
 

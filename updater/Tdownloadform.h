@@ -104,6 +104,7 @@ private:
     QString DownloadSaveFile;
     Progress bar;
     bool truncated = false; // the last GET's body was cut short
+    bool cancelled = false; // the user cancelled the download in progress
     // Of the current GET: its announced size (0: none) and the bytes so far,
     // unclamped, for the message of a body cut short.
     std::int64_t announcedSize = 0;

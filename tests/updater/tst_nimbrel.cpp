@@ -1785,20 +1785,30 @@ void TestNimbrelProgram::downloadDialogLivesWhileNoDataArrives()
 
 void TestNimbrelProgram::downloadDialogUnderAWindowManager_data()
 {
+    // The installer's first answer: "installer", half of it; "redirect", a 302
+    // to the installer elsewhere, half of its body.
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("action"); // what the person does while the installer's server is silent
     QTest::addColumn<bool>("cancels");
-    QTest::newRow("Escape: nothing, the download goes on to its end") << "Escape" << false;
-    QTest::newRow("Alt+F4: as キャンセル") << "Alt+F4" << true;
-    QTest::newRow("the window manager's close: as キャンセル") << "close request" << true;
+    QTest::newRow("Escape: nothing, the download goes on to its end") << "installer" << "Escape" << false;
+    QTest::newRow("Alt+F4: as キャンセル") << "installer" << "Alt+F4" << true;
+    QTest::newRow("the window manager's close: as キャンセル") << "installer" << "close request" << true;
+    QTest::newRow("redirect answer, Escape: its target fetched once the answer is whole") << "redirect" << "Escape" << false;
+    QTest::newRow("redirect answer, キャンセル: its target never fetched") << "redirect" << "キャンセル" << true;
+    QTest::newRow("redirect answer, Alt+F4: as キャンセル") << "redirect" << "Alt+F4" << true;
+    QTest::newRow("redirect answer, the window manager's close: as キャンセル") << "redirect" << "close request" << true;
 }
 
 void TestNimbrelProgram::downloadDialogUnderAWindowManager()
 {
-    // The update is accepted and the installer's server falls silent halfway.
-    // Under a real window manager, with real keys, the download dialog keeps
-    // its download: Escape leaves it on screen and downloading; closing the
-    // window ends the download as "キャンセル" does, so the installer the
-    // person tried to stop never runs.
+    // The update is accepted and the installer's server falls silent halfway
+    // through its first answer: the installer, or a redirect to it. Under a
+    // real window manager, with real keys and clicks, the download dialog
+    // keeps its download: Escape leaves it on screen and downloading; closing
+    // the window ends the download as "キャンセル" does, the redirect's retry
+    // included, so the installer the person tried to stop is never fetched
+    // and never runs.
+    QFETCH(QString, answer);
     QFETCH(QString, action);
     QFETCH(bool, cancels);
     testsupport::VirtualDisplay x;
@@ -1814,22 +1824,37 @@ void TestNimbrelProgram::downloadDialogUnderAWindowManager()
     installProduct(QStringLiteral("9.0"));
     const QByteArray installer = testsupport::readFile(testsupport::fakeProgramPath());
     QVERIFY(installer.size() > 2);
+    const QByteArray movedPath = "/moved/Setup_9_1.exe";
     std::atomic<bool> silent{false};
     std::atomic<bool> goOn{false};
+    std::atomic<int> movedRequests{0};
     QByteArray published;
-    testsupport::RawServer server(steeredUpdateServer(published, [&](int socket) {
-        const qsizetype half = installer.size() / 2;
-        testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(installer.size())
-                                                    + "\r\nConnection: close\r\n\r\n" + installer.left(half));
-        silent = true;
-        // Silent until the test lets it go on, or the test ends.
-        while (!goOn) {
-            if (server.waitForRelease(20))
-                return testsupport::RawServer::End::Close;
+    testsupport::RawServer server([&](int socket, const QByteArray &head) {
+        if (head.startsWith("GET " + movedPath + ' ')) {
+            ++movedRequests;
+            testsupport::RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(installer.size())
+                                                        + "\r\nConnection: close\r\n\r\n" + installer);
+            return testsupport::RawServer::End::Close;
         }
-        testsupport::RawServer::sendAll(socket, installer.mid(half));
-        return testsupport::RawServer::End::Close;
-    }));
+        return steeredUpdateServer(published, [&](int installerSocket) {
+            const QByteArray page = "<html><body>Moved</body></html>\r\n" + QByteArray(8000, ' ');
+            const bool redirect = answer == QLatin1String("redirect");
+            const QByteArray body = redirect ? page : installer;
+            const QByteArray status = redirect ? "HTTP/1.1 302 Found\r\nLocation: " + server.url(QString::fromLatin1(movedPath)).toLatin1() + "\r\n"
+                                               : QByteArray("HTTP/1.1 200 OK\r\n");
+            const qsizetype half = body.size() / 2;
+            testsupport::RawServer::sendAll(installerSocket, status + "Content-Length: " + QByteArray::number(body.size())
+                                                                 + "\r\nConnection: close\r\n\r\n" + body.left(half));
+            silent = true;
+            // Silent until the test lets it go on, or the test ends.
+            while (!goOn) {
+                if (server.waitForRelease(20))
+                    return testsupport::RawServer::End::Close;
+            }
+            testsupport::RawServer::sendAll(installerSocket, body.mid(half));
+            return testsupport::RawServer::End::Close;
+        })(socket, head);
+    });
     QVERIFY(server.isListening());
     published = serveProductFrom(server.url(QStringLiteral("/")));
 
@@ -1854,12 +1879,15 @@ void TestNimbrelProgram::downloadDialogUnderAWindowManager()
     if (!focused(dialog))
         QFAIL(qPrintable(run.failure("the download dialog did not get the keyboard")));
 
-    const QPoint centre = input.geometry(dialog).center();
+    const QRect at = input.geometry(dialog);
     if (action == QLatin1String("Escape")) {
-        QVERIFY(input.keyClick(centre, 0xff1b /* Escape */));
+        QVERIFY(input.keyClick(at.center(), 0xff1b /* Escape */));
         goOn = true;
     } else if (action == QLatin1String("Alt+F4")) {
-        QVERIFY(input.keyClick(centre, 0xffc1 /* F4 */, 0xffe9 /* Alt_L */));
+        QVERIFY(input.keyClick(at.center(), 0xffc1 /* F4 */, 0xffe9 /* Alt_L */));
+    } else if (action == QLatin1String("キャンセル")) {
+        // 76 x 25 at (128, 108).
+        QVERIFY(input.click(at.topLeft() + QPoint(128 + 76 / 2, 108 + 25 / 2)));
     } else {
         QVERIFY(input.requestClose(dialog));
     }
@@ -1870,11 +1898,11 @@ void TestNimbrelProgram::downloadDialogUnderAWindowManager()
     const QString boxCaption = cancels ? OwnCaption : DownloadedCaption;
     const platform::WindowId box = run.waitForWindow(boxCaption, 20000);
     if (!box)
-        QFAIL(qPrintable(run.failure(cancels ? "closing the window did not end the download" : "the download did not end")));
+        QFAIL(qPrintable(run.failure(cancels ? "the cancel did not end the download" : "the download did not end")));
     QCOMPARE(shownWindow(run.pid, title), dialog);
     if (!focused(box))
         QFAIL(qPrintable(run.failure("the box did not get the keyboard")));
-    if (!cancels) {
+    if (!cancels && answer == QLatin1String("installer")) {
         // The dialog with the box above it, in the window manager's frames.
         const QRect both = input.geometry(dialog).united(input.geometry(box)).adjusted(-40, -40, 40, 40).intersected(QRect(0, 0, 800, 600));
         testsupport::saveScreenshot(input.grab(both), QStringLiteral("nimbrel_download_window_manager.png"));
@@ -1891,14 +1919,18 @@ void TestNimbrelProgram::downloadDialogUnderAWindowManager()
         // A cancelled download hands over without a name: no installer runs.
         QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
         QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
-        QVERIFY2(log.contains(QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
-                              + QStringLiteral(" is Request cancelled")),
+        const QStringList lines = log.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().mid(21).startsWith(QStringLiteral(" TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
+                                                  + QStringLiteral(" is Request cancelled")),
                  qPrintable(log));
     } else {
         QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Setup.exe"),
                                         QStringLiteral("zorvik_verup.exe")}));
         QVERIFY2(!log.contains(QStringLiteral("TDownloadForm::Download()")), qPrintable(log));
     }
+    // The redirect's target is fetched only by a download that went on.
+    QCOMPARE(movedRequests.load(), answer == QLatin1String("redirect") && !cancels ? 1 : 0);
 }
 
 void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()
