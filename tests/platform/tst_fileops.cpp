@@ -82,6 +82,8 @@ private Q_SLOTS:
     void writableFileInReadOnlyFolder();
     void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk_data();
     void writableFileInReadOnlyFolderOnFullCopyOnWriteDisk();
+    void copyOnWriteRoomCountsWholeBlocks_data();
+    void copyOnWriteRoomCountsWholeBlocks();
     void linkChains_data();
     void linkChains();
     void writeIntoFolderOrMissingFolder();
@@ -390,6 +392,51 @@ void TestFileOps::writableFileInReadOnlyFolderOnFullCopyOnWriteDisk()
     QCOMPARE(result, QByteArray("written"));
     QVERIFY(readFile(path) == bytes);
     QCOMPARE(statOf(path).st_ino, before.st_ino);
+}
+
+void TestFileOps::copyOnWriteRoomCountsWholeBlocks_data()
+{
+    // The new contents: `blocks` whole blocks and `bytes` more (fewer when
+    // negative), over as many old bytes.
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("freeBlocks");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("16 blocks and a byte, 16 free: refused") << 16 << 1 << 16 << false;
+    QTest::newRow("17 blocks less a byte, 16 free: refused") << 17 << -1 << 16 << false;
+    QTest::newRow("16 blocks and a byte, 17 free: written") << 16 << 1 << 17 << true;
+    QTest::newRow("17 blocks, 17 free: written") << 17 << 0 << 17 << true;
+}
+
+void TestFileOps::copyOnWriteRoomCountsWholeBlocks()
+{
+    // A hard-linked file on btrfs is written in place, and every block it
+    // writes takes a new one: the new contents, rounded up to whole blocks,
+    // must fit in the free space. Short of that by less than one block of
+    // contents, the write is refused and the old contents stay whole.
+    QFETCH(int, blocks);
+    QFETCH(int, bytes);
+    QFETCH(int, freeBlocks);
+    QFETCH(bool, written);
+    testsupport::FullDisk disk(testsupport::FullDisk::Kind::CopyOnWrite, 128 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.skipReason()));
+    const qint64 block = disk.blockSize();
+    QVERIFY(block > 0);
+    const QString path = disk.path() + QStringLiteral("history.txt");
+    const QByteArray old(blocks * block + bytes, 'a');
+    writeFile(path, old);
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(disk.path() + QStringLiteral("link.txt")).constData()) == 0);
+    const ino_t inode = statOf(path).st_ino;
+    QVERIFY2(disk.fillExactly(freeBlocks * block), qPrintable(QString::number(disk.freeSpace())));
+
+    const QByteArray bytesNew(old.size(), 'b');
+    const QByteArray result = writeResult(path, bytesNew);
+    QCOMPARE(QString::fromUtf8(result),
+             written ? QStringLiteral("written") : QStringLiteral("Cannot write file \"%1\". %2").arg(path, NoSpace));
+    QVERIFY(readFile(path) == (written ? bytesNew : old));
+    QVERIFY(readFile(disk.path() + QStringLiteral("link.txt")) == (written ? bytesNew : old));
+    QCOMPARE(statOf(path).st_ino, inode);
 }
 
 void TestFileOps::linkChains_data()

@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -19,6 +20,8 @@ namespace testsupport {
 namespace {
 
 const char FillerName[] = ".full-disk-filler";
+// One block each, taken by fillExactly.
+const char StepPrefix[] = ".full-disk-step-";
 
 QString reason(const char *what)
 {
@@ -159,10 +162,68 @@ bool FullDisk::fill(qint64 leave)
     return full;
 }
 
+qint64 FullDisk::freeSpace() const
+{
+    if (!m_mounted)
+        return -1;
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Space freed or taken a moment ago shows only once it is committed.
+    struct statvfs info {};
+    const bool known = ::syncfs(fd) == 0 && ::fstatvfs(fd, &info) == 0;
+    ::close(fd);
+    return known ? qint64(info.f_bavail) * qint64(info.f_frsize ? info.f_frsize : info.f_bsize) : -1;
+}
+
+qint64 FullDisk::blockSize() const
+{
+    struct statvfs info {};
+    if (!m_mounted || ::statvfs(QFile::encodeName(m_path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_frsize ? info.f_frsize : info.f_bsize);
+}
+
+bool FullDisk::fillExactly(qint64 free)
+{
+    const qint64 block = blockSize();
+    if (block <= 0 || free < 0 || free % block != 0)
+        return false;
+    // The filler leaves some blocks more than asked, as the file system may
+    // count less free than was given back; files of one block each then take
+    // them, and each is counted exactly.
+    for (qint64 margin = 16 * block; margin <= 1024 * block; margin *= 4) {
+        release();
+        if (!fill(free + margin))
+            return false;
+        qint64 now = freeSpace();
+        for (int step = 0; now > free; ++step) {
+            const QString name = m_path + QLatin1String(StepPrefix) + QString::number(step);
+            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return false;
+            const QByteArray bytes(block, 's');
+            const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            ::close(fd);
+            if (!written)
+                break;
+            now = freeSpace();
+        }
+        if (now == free)
+            return true;
+    }
+    return false;
+}
+
 void FullDisk::release()
 {
-    if (m_mounted)
-        QFile::remove(m_path + QLatin1String(FillerName));
+    if (!m_mounted)
+        return;
+    QFile::remove(m_path + QLatin1String(FillerName));
+    const QStringList steps = QDir(m_path).entryList({QLatin1String(StepPrefix) + u'*'}, QDir::Files | QDir::Hidden);
+    for (const QString &step : steps)
+        QFile::remove(m_path + step);
 }
 
 } // namespace testsupport

@@ -38,7 +38,16 @@ public:
     // needs more blocks fails with ENOSPC (after a short write of what was
     // left); creating an empty file still works.
     bool fill(qint64 leave = 0);
-    // Frees what fill() took.
+    // Takes every free byte but exactly `free`, a whole number of blocks, as
+    // the file system reports its free space to an ordinary user once it has
+    // committed what was written: the last blocks are taken one at a time.
+    // False when it cannot get there.
+    bool fillExactly(qint64 free);
+    // The free space the file system reports to an ordinary user, committed
+    // first, and the block size it counts in; -1 when unknown.
+    qint64 freeSpace() const;
+    qint64 blockSize() const;
+    // Frees what fill() and fillExactly() took.
     void release();
 
 private:
