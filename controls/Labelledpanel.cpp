@@ -92,7 +92,6 @@ TLabelledPanel::TLabelledPanel(QWidget *parent)
     , m_unitMargin(UNIT_MARGIN)
 {
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::NoFocus);
     m_knownSize = size();
 }
 
@@ -105,6 +104,12 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
     if (!(box->focusPolicy() & Qt::TabFocus))
         box->setFocusPolicy(Qt::StrongFocus);
     box->show();
+    // One stop in the window's tab order, as Qt's own compound widgets are:
+    // the panel stands there for its box and never takes the focus itself.
+    // setTabOrder (a form's tab stops too) moves the panel with its box, and
+    // Designer numbers it.
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(box);
 
     topTitleLabel = new QLabel(this);
     topTitleLabel->show();

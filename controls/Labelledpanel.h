@@ -50,7 +50,8 @@ QUILLET_EXPORT LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 // (the last title, for a unit). The panel copies its font settings to itself
 // so the children inherit them, and after every change lays the children out
 // and fits itself around them (the size a Qt layout holding it keeps; from its
-// creation it hints the size its fields lay it out to). The members publish
+// creation it hints the size its fields lay it out to). In its window's tab
+// order the panel is one stop, its box (its focus proxy). The members publish
 // their own properties.
 class QUILLET_EXPORT TLabelledPanel : public SelfSizing<QWidget>
 {

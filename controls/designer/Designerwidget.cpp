@@ -17,6 +17,16 @@
 namespace Quillet {
 
 namespace {
+// Whether the widget lies on a form in Designer's form editor (known by its
+// class name: the plugin does not link Designer's own library).
+bool onDesignerForm(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget->inherits("QDesignerFormWindowInterface"))
+            return true;
+    return false;
+}
+
 QString shortName(const QString &className)
 {
     return className.mid(className.lastIndexOf(u':') + 1);
@@ -226,8 +236,9 @@ QWidget *DesignerWidget::createWidget(QWidget *parent)
 {
     QWidget *widget = m_entry.create(parent);
     // Before Designer sets the first property: what the control builds from
-    // them is built for design.
-    if (widget && m_core && widget->metaObject()->indexOfMethod("setDesigning(bool)") >= 0)
+    // them is built for design. Only on a form Designer edits: a form the
+    // application loads is for use, also where Designer runs in the process.
+    if (widget && m_core && onDesignerForm(parent) && widget->metaObject()->indexOfMethod("setDesigning(bool)") >= 0)
         QMetaObject::invokeMethod(widget, "setDesigning", Q_ARG(bool, true));
     return widget;
 }

@@ -404,7 +404,9 @@ void TestLabelledPanel::untouchedPanelIsUnarranged()
     QCOMPARE(panel->panelStyle(), TGUIComInf::psNormal);
     QCOMPARE(panel->imeMode(), TMultipulEdit::imDontCare);
     QCOMPARE(panel->boxWidth(), boxOf(panel.get())->width());
-    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    // One stop in the tab order, its box's: the panel never takes the focus itself.
+    QCOMPARE(panel->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(panel->focusProxy(), boxOf(panel.get()));
     QVERIFY(boxOf(panel.get())->focusPolicy() & Qt::TabFocus);
 }
 

@@ -190,7 +190,8 @@ struct Fixture {
     {
         if (!focus)
             return u"none"_qs;
-        if (focus == select)
+        // The focus the selector takes itself its focus proxy holds.
+        if (focus == select || focus == select->focusProxy())
             return u"selector"_qs;
         if (focus == before)
             return u"before"_qs;
