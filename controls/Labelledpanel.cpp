@@ -119,12 +119,31 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
     }
     m_boxWidth = box->width();
     m_boxHeight = box->height();
+    fitUnarrangedSize();
+}
+
+void TLabelledPanel::fitUnarrangedSize()
+{
     // The children stay where they are until a setting lays them out, but
     // the panel already has, and tells a layout, the size they will need: so
     // neither showing it nor a layout taking it in is a resize of the box.
+    settingObjects = true;
     fitLaidOutSize(layoutFor(topTitleLabel->sizeHint(), boxSize(),
                              lastTitleLabel ? lastTitleLabel->sizeHint() : QSize()).panel);
     m_knownSize = size();
+    settingObjects = false;
+}
+
+void TLabelledPanel::fontChanged()
+{
+    if (!m_box || !topTitleLabel)
+        return;
+    fitLabelToFont(topTitleLabel);
+    fitLabelToFont(lastTitleLabel);
+    if (m_arranged)
+        layOut();
+    else
+        fitUnarrangedSize();
 }
 
 void TLabelledPanel::setTopTitle(const QString &title)
@@ -231,7 +250,7 @@ void TLabelledPanel::setUnitMargin(int margin)
 
 void TLabelledPanel::setFontAttribute()
 {
-    applyGuiFont(this, m_font);
+    applyFontSettings(m_font);
 }
 
 QSize TLabelledPanel::boxSize() const
@@ -280,6 +299,7 @@ void TLabelledPanel::arrangeObjects()
         lastTitleLabel->move(layout.lastTitle);
     fitLaidOutSize(layout.panel);
     m_knownSize = size();
+    m_arranged = true;
     settingObjects = false;
 }
 

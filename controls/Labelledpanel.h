@@ -134,14 +134,19 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fontChanged() override;
 
 private:
+    // Before the first layout: the size the children will need once laid out.
+    void fitUnarrangedSize();
     // The size the box takes from the settings.
     QSize boxSize() const;
     // The layout of titles and a box of these sizes under the settings.
     LabelledLayout layoutFor(const QSize &topTitle, const QSize &box, const QSize &lastTitle) const;
 
     QWidget *m_box = nullptr;
+    // The children were laid out at least once.
+    bool m_arranged = false;
     // The list's box also follows the panel's bottom edge; the others keep
     // the height their font gives them.
     bool m_stretchDown = false;

@@ -561,8 +561,28 @@ void TRadioBox::setRadioBoxObjects()
 
 void TRadioBox::setFontAttribute()
 {
-    applyGuiFont(this, {m_fontSize, m_fontColor, m_fontName, m_fontBold, m_fontItalic, m_fontUnderline,
-                        m_fontStrikeOut});
+    applyFontSettings({m_fontSize, m_fontColor, m_fontName, m_fontBold, m_fontItalic, m_fontUnderline,
+                       m_fontStrikeOut});
+}
+
+void TRadioBox::fontChanged()
+{
+    // Captions and units take the size of their text in the new font, and
+    // the value edits the height of a caption, as a build in it makes them.
+    for (int i = 0; i < getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = getItem(i, found);
+        if (!found)
+            continue;
+        fitLabelToFont(item.captionLabel);
+        fitLabelToFont(item.unitLabel);
+        m_focusFrame->resize(m_focusFrame->width(), item.captionLabel->height() + 2);
+    }
+    setRadioBoxObjects();
+    bool found = false;
+    const ST_RadioBtnInf selected = getItem(itemIndex, found);
+    if (found && m_focusFrame->isVisible())
+        m_focusFrame->setGeometry(selected.captionLabel->geometry().adjusted(-1, -1, 1, 1));
 }
 
 void TRadioBox::setFontSize(int size)

@@ -191,6 +191,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void fontChanged() override;
 
 private:
     void buildItems(const QStringList &items, bool reuse);

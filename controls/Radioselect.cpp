@@ -716,7 +716,18 @@ void TRadioSelect::keepTabOrder()
 
 void TRadioSelect::setFontAttribute()
 {
-    applyGuiFont(this, m_font);
+    applyFontSettings(m_font);
+}
+
+void TRadioSelect::fontChanged()
+{
+    // The levels have laid themselves out in the new font already; before
+    // its first layout pass the selector has nothing to lay out again.
+    if (!hasLaidOut())
+        return;
+    for (const CRadioBoxUnit *unit : std::as_const(m_levels))
+        fitLabelToFont(unit->captionLabel);
+    setRadioSelectObjects();
 }
 
 void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)

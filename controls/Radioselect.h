@@ -282,6 +282,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fontChanged() override;
 
 private:
     void setVal(int letter, const QString &value);

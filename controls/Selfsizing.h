@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Guifont.h"
 #include "Quilletexport.h"
 
+#include <QEvent>
 #include <QSize>
 #include <QSizePolicy>
 #include <QWidget>
@@ -14,6 +16,10 @@ namespace Quillet {
 // a laid-out form shows every control whole and apart. Until its first layout
 // pass the control hints as its base class does. Base is the widget class the
 // control derives from.
+//
+// When the font the control inherits changes (its form's, the
+// application's), the control lays itself out again, as the same control
+// built with that font would be; its own font settings keep what they set.
 template <class Base>
 class QUILLET_EXPORT SelfSizing : public Base
 {
@@ -38,9 +44,30 @@ protected:
         m_laidOut = size;
         this->updateGeometry();
     }
+    bool hasLaidOut() const { return m_laidOut.isValid(); }
+
+    // The control's font settings go into its own font. The setters that
+    // change them lay the control out themselves afterwards.
+    void applyFontSettings(const GuiFont &settings)
+    {
+        m_applyingSettings = true;
+        applyGuiFont(this, settings);
+        m_applyingSettings = false;
+    }
+    // Lays the control out for the font it now shows. Its children have
+    // their new font already: Qt tells them before their parent.
+    virtual void fontChanged() = 0;
+
+    void changeEvent(QEvent *event) override
+    {
+        Base::changeEvent(event);
+        if (event->type() == QEvent::FontChange && !m_applyingSettings)
+            fontChanged();
+    }
 
 private:
     QSize m_laidOut;
+    bool m_applyingSettings = false;
 };
 
 } // namespace Quillet
