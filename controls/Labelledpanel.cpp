@@ -3,10 +3,8 @@
 #include "Quilletconsts.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSplitter>
 
 #include <algorithm>
 
@@ -28,28 +26,6 @@ void setCaption(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->adjustSize();
-}
-
-// Whether the layout holds the widget, itself or in a nested layout.
-bool holds(const QLayout *layout, const QWidget *widget)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
-            return true;
-    }
-    return false;
-}
-
-// Whether a Qt layout or a splitter gives the widget its geometry.
-bool placedByLayout(const QWidget *widget)
-{
-    const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
-    if (!parent)
-        return false;
-    if (qobject_cast<const QSplitter *>(parent))
-        return true;
-    return parent->layout() && holds(parent->layout(), widget);
 }
 
 } // namespace
@@ -329,7 +305,7 @@ void TLabelledPanel::paintEvent(QPaintEvent *event)
 
 void TLabelledPanel::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    SelfSizing<QWidget>::resizeEvent(event);
     // The room a layout or splitter gives the panel, less or more than it
     // laid itself out to, is no new box size: squeezed the panel is clipped,
     // given room again it is whole as before.

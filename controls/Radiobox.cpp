@@ -215,6 +215,8 @@ TRadioBox::TRadioBox(QWidget *parent)
     setFrameStyle(QFrame::Box | QFrame::Sunken);
     setLineWidth(1);
     setAutoFillBackground(true);
+    // The size a panel starts with, kept while it holds no choice.
+    resize(PANEL_SIZE);
     // The panel never takes the focus itself: Tab into it goes to the checked
     // choice, and with none it is passed over.
 
@@ -917,7 +919,7 @@ void TRadioBox::ResizeEvent()
 
 void TRadioBox::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    SelfSizing<QFrame>::resizeEvent(event);
     ResizeEvent();
 }
 

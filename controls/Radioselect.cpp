@@ -981,7 +981,7 @@ void TRadioSelect::paintEvent(QPaintEvent *event)
 
 void TRadioSelect::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    SelfSizing<QFrame>::resizeEvent(event);
     Resize();
 }
 

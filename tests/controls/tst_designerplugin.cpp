@@ -580,6 +580,8 @@ private Q_SLOTS:
     void designerDropSavesWhatItShows();
     void emptyRadioControlsDropAsAPanel_data();
     void emptyRadioControlsDropAsAPanel();
+    void emptyRadioBoxKeepsItsSizeInALayout_data();
+    void emptyRadioBoxKeepsItsSizeInALayout();
     void crossingDateLimitsInAForm_data();
     void crossingDateLimitsInAForm();
     void designerLeavesItemsExOut();
@@ -1160,6 +1162,51 @@ void TestDesignerPlugin::emptyRadioControlsDropAsAPanel()
     QCOMPARE(loaded->size(), dropped->size());
     QVERIFY(testsupport::saveScreenshot(form->grab().toImage(),
                                         u"designer_dropped_%1.png"_qs.arg(className.section(u"::"_qs, -1).toLower())));
+}
+
+void TestDesignerPlugin::emptyRadioBoxKeepsItsSizeInALayout_data()
+{
+    QTest::addColumn<int>("layoutAction");
+    QTest::newRow("vertical layout") << int(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
+    QTest::newRow("grid layout") << int(QDesignerFormWindowManagerInterface::GridLayoutAction);
+    QTest::newRow("form layout") << int(QDesignerFormWindowManagerInterface::FormLayoutAction);
+}
+
+// An empty radio box dropped from the widget box, the form then laid out in
+// Designer: it keeps the size it dropped at (185 x 41), in Designer and in the
+// saved form the form loader makes.
+void TestDesignerPlugin::emptyRadioBoxKeepsItsSizeInALayout()
+{
+    QFETCH(int, layoutAction);
+    const QSize emptyPanel(185, 41);
+    QWidget *dropped = dropFromWidgetBox(u"Quillet::TRadioBox"_qs);
+    QVERIFY2(dropped, "not dropped from the widget box");
+    QCOMPARE(dropped->size(), emptyPanel);
+
+    QDesignerFormWindowManagerInterface *manager = m_designer->formWindowManager();
+    manager->setActiveFormWindow(m_formWindow);
+    m_formWindow->clearSelection();
+    m_formWindow->selectWidget(m_formWindow->mainContainer(), true);
+    QAction *layOut = manager->action(QDesignerFormWindowManagerInterface::Action(layoutAction));
+    QVERIFY(layOut);
+    QTRY_VERIFY(layOut->isEnabled());
+    layOut->trigger();
+    QVERIFY(m_formWindow->mainContainer()->layout());
+    QTRY_COMPARE(dropped->size(), emptyPanel);
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, m_formWindow->contents().toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QVERIFY(form->layout());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QWidget *loaded = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(loaded);
+    QTRY_COMPARE(loaded->size(), emptyPanel);
+    QVERIFY(testsupport::saveScreenshot(
+        form->grab().toImage(),
+        u"designer_empty_radiobox_%1.png"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0))));
 }
 
 void TestDesignerPlugin::crossingDateLimitsInAForm_data()

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -207,6 +209,8 @@ private Q_SLOTS:
     void layoutFromMeasuredSizes_data();
     void layoutFromMeasuredSizes();
     void emptyBoxKeepsItsSize();
+    void emptyBoxKeepsItsSizeInALayout_data();
+    void emptyBoxKeepsItsSizeInALayout();
     void resizeClearsCaption();
     void publishedProperties();
     void registersOnPalette();
@@ -1134,6 +1138,62 @@ void TestRadioBox::emptyBoxKeepsItsSize()
     box.itemList().clear();
     box.setHSpace(30);
     QCOMPARE(box.size(), built);
+}
+
+void TestRadioBox::emptyBoxKeepsItsSizeInALayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QSize>("given"); // by the program before the layout takes it; none: as made
+
+    for (const QString &layout : {u"vertical"_qs, u"grid"_qs, u"form"_qs}) {
+        QTest::addRow("%s layout, as made", qPrintable(layout)) << layout << QSize();
+        QTest::addRow("%s layout, sized by the program", qPrintable(layout)) << layout << QSize(230, 60);
+    }
+}
+
+// A box without choices in a Qt layout keeps the size it was given (as made,
+// that of an empty panel) rather than shrinking to nothing; given choices it
+// lays itself out, emptied again it keeps that size.
+void TestRadioBox::emptyBoxKeepsItsSizeInALayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(QSize, given);
+
+    QWidget window;
+    auto *box = new TRadioBox;
+    if (given.isValid())
+        box->resize(given);
+    else
+        given = QSize(185, 41); // an empty panel's
+    auto *label = new QLabel(u"工事区分"_qs);
+    if (layout == u"vertical"_qs) {
+        auto *vertical = new QVBoxLayout(&window);
+        vertical->addWidget(label);
+        vertical->addWidget(box);
+        vertical->addStretch();
+    } else if (layout == u"grid"_qs) {
+        auto *grid = new QGridLayout(&window);
+        grid->addWidget(label, 0, 0);
+        grid->addWidget(box, 0, 1);
+        grid->setRowStretch(1, 1);
+    } else {
+        auto *form = new QFormLayout(&window);
+        form->addRow(label, box);
+    }
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(box->size(), given);
+    QCOMPARE(box->sizeHint(), given);
+    QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"radiobox_empty_in_%1_layout.png"_qs.arg(layout)));
+
+    box->setItems({u"新築"_qs, u"改修"_qs});
+    const QSize laidOut = box->size();
+    QVERIFY(laidOut != given);
+    QTRY_COMPARE(box->size(), box->sizeHint());
+    box->setItems({});
+    QCoreApplication::processEvents();
+    QCOMPARE(box->size(), laidOut);
 }
 
 void TestRadioBox::resizeClearsCaption()
