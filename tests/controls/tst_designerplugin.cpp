@@ -582,6 +582,8 @@ private Q_SLOTS:
     void emptyRadioControlsDropAsAPanel();
     void emptyRadioBoxKeepsItsSizeInALayout_data();
     void emptyRadioBoxKeepsItsSizeInALayout();
+    void widgetBoxDropsAtEachControlsOwnSize_data();
+    void widgetBoxDropsAtEachControlsOwnSize();
     void crossingDateLimitsInAForm_data();
     void crossingDateLimitsInAForm();
     void designerLeavesItemsExOut();
@@ -1207,6 +1209,49 @@ void TestDesignerPlugin::emptyRadioBoxKeepsItsSizeInALayout()
     QVERIFY(testsupport::saveScreenshot(
         form->grab().toImage(),
         u"designer_empty_radiobox_%1.png"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0))));
+}
+
+void TestDesignerPlugin::widgetBoxDropsAtEachControlsOwnSize_data()
+{
+    QTest::addColumn<QString>("className");
+    for (const char *name : {"Quillet::TEditEx", "Quillet::TComboBoxEx", "Quillet::TListBoxEx", "Quillet::TDateEditEx",
+                             "Quillet::TRadioSelect"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The widget box drops a labelled control at the size it lays itself out to
+// with its initial values, its box as wide as ever (not at the size of an
+// empty panel, which would resize its box); the selector's entry, empty,
+// gives at least the size of an empty panel.
+void TestDesignerPlugin::widgetBoxDropsAtEachControlsOwnSize()
+{
+    QFETCH(QString, className);
+    const QSize emptyPanel(185, 41);
+    startDesigner();
+    const QString entry = widgetBoxXml(className);
+    QVERIFY2(!entry.isEmpty(), "no widget box entry");
+    QWidget *dropped = dropFromWidgetBox(className);
+    QVERIFY2(dropped, "not dropped from the widget box");
+
+    if (className == u"Quillet::TRadioSelect"_qs) {
+        const QSize given = entryGeometrySize(entry);
+        QVERIFY2(given.width() >= emptyPanel.width() && given.height() >= emptyPanel.height(),
+                 qPrintable(u"entry %1 x %2"_qs.arg(given.width()).arg(given.height())));
+        QCOMPARE(dropped->size(), given);
+        return;
+    }
+    // The same control laid out with its initial values, as a program sets them.
+    QWidget parent;
+    std::unique_ptr<QWidget> laidOut(pluginWidget(className)->createWidget(&parent));
+    for (const QMetaProperty &property : publishedProperties(laidOut->metaObject()))
+        if (property.isWritable() && property.isStored())
+            property.write(laidOut.get(), property.read(laidOut.get()));
+    QCOMPARE(dropped->property("GUIBoxWidth"), laidOut->property("GUIBoxWidth"));
+    QCOMPARE(dropped->size(), laidOut->size());
+    QVERIFY(dropped->size() != emptyPanel);
+    const QSize given = entryGeometrySize(entry);
+    QVERIFY2(!given.isValid() || given == laidOut->size(),
+             qPrintable(u"entry %1 x %2"_qs.arg(given.width()).arg(given.height())));
 }
 
 void TestDesignerPlugin::crossingDateLimitsInAForm_data()
