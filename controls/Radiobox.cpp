@@ -217,8 +217,6 @@ TRadioBox::TRadioBox(QWidget *parent)
     setAutoFillBackground(true);
     // The size a panel starts with, kept while it holds no choice.
     resize(PANEL_SIZE);
-    // The panel never takes the focus itself: Tab into it goes to the checked
-    // choice, and with none it is passed over.
 
     m_focusFrame = new FocusFrame(this);
     m_focusFrame->hide();

@@ -205,7 +205,8 @@ private:
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 
-    // First of the box's children.
+    // First of the box's children. The panel never takes the focus itself:
+    // Tab into it goes to the checked choice, and with none it is passed over.
     TabBlock m_tabBlock;
     int m_cursor = 0;
     QWidget *m_focusFrame = nullptr;

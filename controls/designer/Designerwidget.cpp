@@ -18,6 +18,7 @@
 namespace Quillet {
 
 namespace {
+
 // Whether the widget lies on a form in Designer's form editor (known by its
 // class name: the plugin does not link Designer's own library).
 bool onDesignerForm(const QWidget *widget)
