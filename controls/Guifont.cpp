@@ -1,5 +1,6 @@
 #include "Guifont.h"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace Quillet {
@@ -22,6 +23,16 @@ void applyGuiFont(QWidget *widget, const GuiFont &settings)
         colours.setColor(group, QPalette::Text, settings.color);
     }
     widget->setPalette(colours);
+}
+
+void fitLabelToFont(QLabel *label)
+{
+    if (!label)
+        return;
+    // Setting the indent, even to the same value, has the label measure
+    // itself anew.
+    label->setIndent(label->indent());
+    label->adjustSize();
 }
 
 } // namespace Quillet

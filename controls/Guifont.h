@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace Quillet {
@@ -25,5 +26,9 @@ struct GuiFont {
 // children inherit. A size of 0 or below keeps the font's own size;
 // disabled children keep the style's grey.
 QUILLET_EXPORT void applyGuiFont(QWidget *widget, const GuiFont &settings);
+
+// Sizes a label to its text in the font it shows now. Qt measures a label
+// that never had a text once, and keeps that size whatever its font does.
+QUILLET_EXPORT void fitLabelToFont(QLabel *label);
 
 } // namespace Quillet

@@ -3,10 +3,8 @@
 #include "Quilletconsts.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSplitter>
 
 #include <algorithm>
 
@@ -28,28 +26,6 @@ void setCaption(QLabel *label, const QString &text)
 {
     label->setText(text);
     label->adjustSize();
-}
-
-// Whether the layout holds the widget, itself or in a nested layout.
-bool holds(const QLayout *layout, const QWidget *widget)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item->widget() == widget || (item->layout() && holds(item->layout(), widget)))
-            return true;
-    }
-    return false;
-}
-
-// Whether a Qt layout or a splitter gives the widget its geometry.
-bool placedByLayout(const QWidget *widget)
-{
-    const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget();
-    if (!parent)
-        return false;
-    if (qobject_cast<const QSplitter *>(parent))
-        return true;
-    return parent->layout() && holds(parent->layout(), widget);
 }
 
 } // namespace
@@ -92,7 +68,6 @@ TLabelledPanel::TLabelledPanel(QWidget *parent)
     , m_unitMargin(UNIT_MARGIN)
 {
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::NoFocus);
     m_knownSize = size();
 }
 
@@ -105,6 +80,12 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
     if (!(box->focusPolicy() & Qt::TabFocus))
         box->setFocusPolicy(Qt::StrongFocus);
     box->show();
+    // One stop in the window's tab order, as Qt's own compound widgets are:
+    // the panel stands there for its box and never takes the focus itself.
+    // setTabOrder (a form's tab stops too) moves the panel with its box, and
+    // Designer numbers it.
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(box);
 
     topTitleLabel = new QLabel(this);
     topTitleLabel->show();
@@ -114,12 +95,31 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
     }
     m_boxWidth = box->width();
     m_boxHeight = box->height();
+    fitUnarrangedSize();
+}
+
+void TLabelledPanel::fitUnarrangedSize()
+{
     // The children stay where they are until a setting lays them out, but
     // the panel already has, and tells a layout, the size they will need: so
     // neither showing it nor a layout taking it in is a resize of the box.
+    settingObjects = true;
     fitLaidOutSize(layoutFor(topTitleLabel->sizeHint(), boxSize(),
                              lastTitleLabel ? lastTitleLabel->sizeHint() : QSize()).panel);
     m_knownSize = size();
+    settingObjects = false;
+}
+
+void TLabelledPanel::fontChanged()
+{
+    if (!m_box || !topTitleLabel)
+        return;
+    fitLabelToFont(topTitleLabel);
+    fitLabelToFont(lastTitleLabel);
+    if (m_arranged)
+        layOut();
+    else
+        fitUnarrangedSize();
 }
 
 void TLabelledPanel::setTopTitle(const QString &title)
@@ -226,7 +226,7 @@ void TLabelledPanel::setUnitMargin(int margin)
 
 void TLabelledPanel::setFontAttribute()
 {
-    applyGuiFont(this, m_font);
+    applyFontSettings(m_font);
 }
 
 QSize TLabelledPanel::boxSize() const
@@ -275,6 +275,7 @@ void TLabelledPanel::arrangeObjects()
         lastTitleLabel->move(layout.lastTitle);
     fitLaidOutSize(layout.panel);
     m_knownSize = size();
+    m_arranged = true;
     settingObjects = false;
 }
 
@@ -304,7 +305,7 @@ void TLabelledPanel::paintEvent(QPaintEvent *event)
 
 void TLabelledPanel::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    SelfSizing<QWidget>::resizeEvent(event);
     // The room a layout or splitter gives the panel, less or more than it
     // laid itself out to, is no new box size: squeezed the panel is clipped,
     // given room again it is whole as before.

@@ -50,7 +50,8 @@ QUILLET_EXPORT LabelledLayout labelledLayout(const LabelledLayoutInput &input);
 // (the last title, for a unit). The panel copies its font settings to itself
 // so the children inherit them, and after every change lays the children out
 // and fits itself around them (the size a Qt layout holding it keeps; from its
-// creation it hints the size its fields lay it out to). The members publish
+// creation it hints the size its fields lay it out to). In its window's tab
+// order the panel is one stop, its box (its focus proxy). The members publish
 // their own properties.
 class QUILLET_EXPORT TLabelledPanel : public SelfSizing<QWidget>
 {
@@ -133,14 +134,19 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fontChanged() override;
 
 private:
+    // Before the first layout: the size the children will need once laid out.
+    void fitUnarrangedSize();
     // The size the box takes from the settings.
     QSize boxSize() const;
     // The layout of titles and a box of these sizes under the settings.
     LabelledLayout layoutFor(const QSize &topTitle, const QSize &box, const QSize &lastTitle) const;
 
     QWidget *m_box = nullptr;
+    // The children were laid out at least once.
+    bool m_arranged = false;
     // The list's box also follows the panel's bottom edge; the others keep
     // the height their font gives them.
     bool m_stretchDown = false;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +17,8 @@ inline constexpr int CAPTION_MARGIN = 4;
 inline constexpr int UNIT_MARGIN = 4;
 inline constexpr int BLOCK_SPACE = 1;
 inline constexpr int VALUE_EDIT_WIDTH = 70;
+// The size a platform panel starts with: that of an empty radio box.
+inline constexpr QSize PANEL_SIZE(185, 41);
 
 // The library's default font: "ＭＳ Ｐゴシック" size 9, black. Where that family
 // is not installed Qt substitutes a Japanese gothic face.

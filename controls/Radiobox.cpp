@@ -203,6 +203,7 @@ protected:
 
 TRadioBox::TRadioBox(QWidget *parent)
     : SelfSizing<QFrame>(parent)
+    , m_tabBlock(this)
     , m_fontSize(DEFAULT_FONT_SIZE)
     , m_fontColor(DEFAULT_FONT_COLOR)
     , m_fontName(DEFAULT_FONT_NAME)
@@ -214,7 +215,8 @@ TRadioBox::TRadioBox(QWidget *parent)
     setFrameStyle(QFrame::Box | QFrame::Sunken);
     setLineWidth(1);
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::NoFocus);
+    // The size a panel starts with, kept while it holds no choice.
+    resize(PANEL_SIZE);
 
     m_focusFrame = new FocusFrame(this);
     m_focusFrame->hide();
@@ -258,6 +260,7 @@ void TRadioBox::clear()
             dropControls({item.radioBtn, item.captionLabel, item.inputValEdit, item.unitLabel});
     }
     radioBtnInfs.clear();
+    m_tabBlock.setStop(nullptr);
 }
 
 void TRadioBox::dropControls(const QList<QWidget *> &controls)
@@ -317,6 +320,7 @@ QList<ST_RadioBtnInf> TRadioBox::takeReusableItems(qsizetype count)
         }
     }
     radioBtnInfs.clear();
+    m_tabBlock.setStop(nullptr);
     return kept;
 }
 
@@ -407,25 +411,25 @@ void TRadioBox::keepTabOrder()
 {
     // Qt puts a control made after the window's others at the end of the
     // window's tab order, so choices given once the form is built would be
-    // reached after every other control. They go right behind the control
-    // before the box; a box with none before it in its window is left as is.
-    QWidget *previous = nullptr;
-    for (QWidget *w = previousInFocusChain(); w && w != this && w != window(); w = w->previousInFocusChain()) {
-        if (!isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
-            previous = w;
-            break;
-        }
+    // reached after every other control, and a form's tab order would move
+    // the box without them.
+    m_tabBlock.keep(tabControls());
+}
+
+QList<QWidget *> TRadioBox::tabControls() const
+{
+    QList<QWidget *> controls;
+    controls.reserve(2 * radioBtnInfs.size());
+    for (int i = 0; i < getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = getItem(i, found);
+        if (!found)
+            continue;
+        controls.append(item.radioBtn);
+        if (item.inputValEdit)
+            controls.append(item.inputValEdit);
     }
-    if (!previous)
-        return;
-    for (const ST_RadioBtnInf &item : std::as_const(radioBtnInfs)) {
-        for (QWidget *control : {static_cast<QWidget *>(item.radioBtn), static_cast<QWidget *>(item.inputValEdit)}) {
-            if (!control || control->focusPolicy() == Qt::NoFocus)
-                continue;
-            QWidget::setTabOrder(previous, control);
-            previous = control;
-        }
-    }
+    return controls;
 }
 
 void TRadioBox::setRadioBoxObjects()
@@ -557,8 +561,28 @@ void TRadioBox::setRadioBoxObjects()
 
 void TRadioBox::setFontAttribute()
 {
-    applyGuiFont(this, {m_fontSize, m_fontColor, m_fontName, m_fontBold, m_fontItalic, m_fontUnderline,
-                        m_fontStrikeOut});
+    applyFontSettings({m_fontSize, m_fontColor, m_fontName, m_fontBold, m_fontItalic, m_fontUnderline,
+                       m_fontStrikeOut});
+}
+
+void TRadioBox::fontChanged()
+{
+    // Captions and units take the size of their text in the new font, and
+    // the value edits the height of a caption, as a build in it makes them.
+    for (int i = 0; i < getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = getItem(i, found);
+        if (!found)
+            continue;
+        fitLabelToFont(item.captionLabel);
+        fitLabelToFont(item.unitLabel);
+        m_focusFrame->resize(m_focusFrame->width(), item.captionLabel->height() + 2);
+    }
+    setRadioBoxObjects();
+    bool found = false;
+    const ST_RadioBtnInf selected = getItem(itemIndex, found);
+    if (found && m_focusFrame->isVisible())
+        m_focusFrame->setGeometry(selected.captionLabel->geometry().adjusted(-1, -1, 1, 1));
 }
 
 void TRadioBox::setFontSize(int size)
@@ -668,6 +692,10 @@ void TRadioBox::setRadioChecked(QRadioButton *button, bool checked)
     button->setChecked(checked);
     // Only the checked button of a group is reached with Tab.
     button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    if (checked)
+        m_tabBlock.setStop(button);
+    else if (m_tabBlock.stop() == button)
+        m_tabBlock.setStop(nullptr);
     if (!checked)
         return;
     if (QWidget *group = button->parentWidget()) {
@@ -889,7 +917,7 @@ void TRadioBox::ResizeEvent()
 
 void TRadioBox::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    SelfSizing<QFrame>::resizeEvent(event);
     ResizeEvent();
 }
 

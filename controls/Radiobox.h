@@ -2,6 +2,7 @@
 
 #include "Quilletexport.h"
 #include "Selfsizing.h"
+#include "Tabblock.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -171,6 +172,10 @@ public:
     // The tag (choice index) a control of a choice carries; -1 without one.
     static int tagOf(const QObject *control);
 
+    // The choices' controls that can take the focus, in tab order: each
+    // choice's radio button, then its value edit.
+    QList<QWidget *> tabControls() const;
+
 Q_SIGNALS:
     // A new selection (a radio button's click while events are on), or a
     // click on the panel itself.
@@ -186,6 +191,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void fontChanged() override;
 
 private:
     void buildItems(const QStringList &items, bool reuse);
@@ -193,11 +199,15 @@ private:
     // first `count` positions (returned in order) and dropping the rest.
     QList<ST_RadioBtnInf> takeReusableItems(qsizetype count);
     void dropControls(const QList<QWidget *> &controls);
-    // Puts the choices' controls in the window's tab order at the box's place.
+    // Puts the choices' controls in the window's tab order right behind the
+    // box, which stands there as one stop: its checked choice.
     void keepTabOrder();
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 
+    // First of the box's children. The panel never takes the focus itself:
+    // Tab into it goes to the checked choice, and with none it is passed over.
+    TabBlock m_tabBlock;
     int m_cursor = 0;
     QWidget *m_focusFrame = nullptr;
     int m_fontSize;

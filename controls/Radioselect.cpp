@@ -194,6 +194,7 @@ SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &levels, TDirecti
 
 TRadioSelect::TRadioSelect(QWidget *parent)
     : SelfSizing<QFrame>(parent)
+    , m_tabBlock(this)
     , m_vSpace(VERTICAL_SPACE)
     , m_hSpace(HORIZONTAL_SPACE)
     , m_interval(INTERVAL)
@@ -203,7 +204,6 @@ TRadioSelect::TRadioSelect(QWidget *parent)
 {
     // The bevels are painted here, by the panel style.
     setFrameStyle(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
 
     OnEnter = [this](QObject *sender) { EnterEvent(sender); };
     OnExit = [this](QObject *sender) { ExitEvent(sender); };
@@ -267,7 +267,9 @@ CRadioBoxUnit *TRadioSelect::createRadioBox(int level)
     TRadioBox *box = unit->radioBox;
     connect(box, &TRadioBox::clicked, this, [this, box] { ClickEvent(box); });
     connect(box, &TRadioBox::doubleClicked, this, [this, box] { ChangedEvent(box); });
+    // The selector's block holds the levels' stops; a level is no stop of its own.
     box->setFocusPolicy(Qt::NoFocus);
+    box->setFocusProxy(nullptr);
     box->show();
     box->setLevel(level);
     unit->captionLabel->show();
@@ -703,32 +705,29 @@ void TRadioSelect::keepTabOrder()
 {
     // Qt puts a control made after the window's others at the end of the
     // window's tab order, so the choices a pick makes would be reached after
-    // every other control. Only controls that can take the focus can be
-    // ordered; before level 0 has a selection the selector itself cannot.
-    QWidget *previous = focusPolicy() == Qt::NoFocus ? nullptr : this;
-    for (const CRadioBoxUnit *unit : std::as_const(m_levels)) {
-        const TRadioBox *box = unit->radioBox;
-        if (!box)
-            continue;
-        for (int i = 0; i < box->getCount(); ++i) {
-            bool found = false;
-            const ST_RadioBtnInf item = box->getItem(i, found);
-            if (!found)
-                continue;
-            for (QWidget *control : {static_cast<QWidget *>(item.radioBtn), static_cast<QWidget *>(item.inputValEdit)}) {
-                if (!control || control->focusPolicy() == Qt::NoFocus)
-                    continue;
-                if (previous)
-                    QWidget::setTabOrder(previous, control);
-                previous = control;
-            }
-        }
-    }
+    // every other control, and a form's tab order would move the selector
+    // without them.
+    QList<QWidget *> controls;
+    for (const CRadioBoxUnit *unit : std::as_const(m_levels))
+        if (unit->radioBox)
+            controls += unit->radioBox->tabControls();
+    m_tabBlock.keep(controls);
 }
 
 void TRadioSelect::setFontAttribute()
 {
-    applyGuiFont(this, m_font);
+    applyFontSettings(m_font);
+}
+
+void TRadioSelect::fontChanged()
+{
+    // The levels have laid themselves out in the new font already; before
+    // its first layout pass the selector has nothing to lay out again.
+    if (!hasLaidOut())
+        return;
+    for (const CRadioBoxUnit *unit : std::as_const(m_levels))
+        fitLabelToFont(unit->captionLabel);
+    setRadioSelectObjects();
 }
 
 void TRadioSelect::setMaxCapWidthInfo(CRadioBoxUnit *unit, int level)
@@ -946,7 +945,7 @@ void TRadioSelect::setCaption(const QString &caption)
 void TRadioSelect::setTabStop(bool on)
 {
     m_tabStop = on;
-    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    m_tabBlock.setHeadIsStop(on);
 }
 
 bool TRadioSelect::event(QEvent *event)
@@ -982,7 +981,7 @@ void TRadioSelect::paintEvent(QPaintEvent *event)
 
 void TRadioSelect::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    SelfSizing<QFrame>::resizeEvent(event);
     Resize();
 }
 

@@ -4,6 +4,7 @@
 #include "Guifont.h"
 #include "Panelbevel.h"
 #include "Selfsizing.h"
+#include "Tabblock.h"
 #include "Tguicominf.h"
 
 #include <QColor>
@@ -203,7 +204,9 @@ public:
     // The panel caption; the layout pass empties it.
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
-    // Reachable with Tab.
+    // Reachable with Tab. The selector stands in its window's tab order as
+    // one block, itself and its levels' choices; the focus it takes itself
+    // is held by its focus proxy, an invisible child.
     bool tabStop() const { return m_tabStop; }
     void setTabStop(bool on);
 
@@ -279,6 +282,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void fontChanged() override;
 
 private:
     void setVal(int letter, const QString &value);
@@ -307,6 +311,9 @@ private:
     // selector, level by level in the order they are shown.
     void keepTabOrder();
 
+    // First of the selector's children; its head holds the focus for the
+    // selector itself.
+    TabBlock m_tabBlock;
     QList<CRadioBoxUnit *> m_levels;
     int m_levelCursor = 0;
     GuiFont m_font;

@@ -1,5 +1,6 @@
 #include "Designerwidget.h"
 
+#include "controls/Quilletconsts.h"
 #include "controls/Radioselect.h"
 
 #include <QColor>
@@ -17,15 +18,21 @@
 namespace Quillet {
 
 namespace {
+
+// Whether the widget lies on a form in Designer's form editor (known by its
+// class name: the plugin does not link Designer's own library).
+bool onDesignerForm(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget->inherits("QDesignerFormWindowInterface"))
+            return true;
+    return false;
+}
+
 QString shortName(const QString &className)
 {
     return className.mid(className.lastIndexOf(u':') + 1);
 }
-
-// The size at which the widget box drops a control that shows nothing of its
-// own while it is empty (a radio box, a selector without structure text): that
-// of an empty panel, big enough to see and to grab.
-constexpr QSize EMPTY_PANEL_SIZE(185, 41);
 
 // The class info a control declares when a form file holds its published
 // values measured against 0 ("FormFileDefault" = "0"), and a property whose
@@ -149,24 +156,25 @@ QString initialProperties(const PaletteEntry &entry)
     if (!control || classInfo(control->metaObject(), FORM_FILE_DEFAULT) != u"0"_qs)
         return {};
     // An empty selector lays itself out around its empty level 0, sized by
-    // these two; from the constructor that is the size of an empty label.
+    // these two; from the constructor that is the size of an empty label. At
+    // that of an empty panel it can be seen and grabbed.
     auto *select = qobject_cast<TRadioSelect *>(control.get());
     if (select) {
-        select->setBoxWidth(EMPTY_PANEL_SIZE.width());
-        select->setBoxHeight(EMPTY_PANEL_SIZE.height());
+        select->setBoxWidth(PANEL_SIZE.width());
+        select->setBoxHeight(PANEL_SIZE.height());
     }
     for (const QMetaProperty &property : valuesToStore(control.get()))
         property.write(control.get(), property.read(control.get()));
     // The size the widget box shows while dragging and drops: a control
-    // without a size of its own keeps the one it is given, that of an empty
-    // panel rather than 16 x 16; the selector, the size it lays itself out to
-    // once loaded.
+    // without a size hint of its own that of an empty panel rather than
+    // 16 x 16 (an empty radio box hints the panel size it starts with); the
+    // selector, the size it lays itself out to once loaded.
     QSize dropSize;
     if (select) {
         select->Loaded();
         dropSize = select->size();
     } else if (!control->sizeHint().isValid()) {
-        dropSize = EMPTY_PANEL_SIZE;
+        dropSize = PANEL_SIZE;
     }
     QString elements;
     if (dropSize.isValid())
@@ -226,8 +234,9 @@ QWidget *DesignerWidget::createWidget(QWidget *parent)
 {
     QWidget *widget = m_entry.create(parent);
     // Before Designer sets the first property: what the control builds from
-    // them is built for design.
-    if (widget && m_core && widget->metaObject()->indexOfMethod("setDesigning(bool)") >= 0)
+    // them is built for design. Only on a form Designer edits: a form the
+    // application loads is for use, also where Designer runs in the process.
+    if (widget && m_core && onDesignerForm(parent) && widget->metaObject()->indexOfMethod("setDesigning(bool)") >= 0)
         QMetaObject::invokeMethod(widget, "setDesigning", Q_ARG(bool, true));
     return widget;
 }

@@ -24,7 +24,8 @@ public:
     QString includeFile() const override;
     QIcon icon() const override;
     bool isContainer() const override;
-    // Inside Designer, a control with a design mode (setDesigning) is put in it.
+    // On a form in Designer, a control with a design mode (setDesigning) is
+    // put in it.
     QWidget *createWidget(QWidget *parent) override;
     bool isInitialized() const override;
     void initialize(QDesignerFormEditorInterface *core) override;

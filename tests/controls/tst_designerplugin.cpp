@@ -20,15 +20,19 @@
 #include "ui_verticalform.h"
 #include "ui_gridform.h"
 #include "ui_droppedform.h"
+#include "ui_taborderform.h"
 
 #include <QtDesigner/QDesignerComponents>
+#include <QtDesigner/QDesignerFormEditorPluginInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 #include <QtDesigner/QDesignerFormEditorInterface>
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 #include <QtDesigner/QDesignerFormWindowManagerInterface>
+#include <QtDesigner/QDesignerFormWindowToolInterface>
 #include <QtDesigner/QDesignerIntegration>
+#include <QtDesigner/QDesignerMetaDataBaseInterface>
 #include <QtDesigner/QDesignerPropertyEditorInterface>
 #include <QtDesigner/QDesignerPropertySheetExtension>
 #include <QtDesigner/QExtensionManager>
@@ -47,7 +51,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
@@ -385,6 +393,167 @@ QString laidOutFaults(QWidget *form)
     return faults.join(u'\n');
 }
 
+// The tab order form (taborderform.ui): its controls in the order the form
+// makes them, and in the order its tab stops list them.
+const QStringList TAB_FORM_MADE{u"plain"_qs,       u"editEx"_qs,    u"comboBoxEx"_qs, u"radioSelect"_qs,
+                                u"dateEditEx"_qs,  u"listBoxEx"_qs, u"radioBox"_qs,   u"last"_qs};
+const QStringList TAB_FORM_STOPS{u"plain"_qs,      u"listBoxEx"_qs,   u"radioBox"_qs, u"dateEditEx"_qs,
+                                 u"comboBoxEx"_qs, u"radioSelect"_qs, u"editEx"_qs,   u"last"_qs};
+// Tab from the first control once the radio box's second choice is picked:
+// each control one stop where the tab stops put it, a panel at its box, the
+// radio box at its checked choice, the selector at itself and then at each
+// level's checked choice.
+const QStringList TAB_FORM_WALK{u"listBoxEx"_qs,   u"radioBox 1"_qs,        u"dateEditEx"_qs,
+                                u"comboBoxEx"_qs,  u"radioSelect"_qs,       u"radioSelect 0.0"_qs,
+                                u"radioSelect 1.0"_qs, u"editEx"_qs,        u"last"_qs};
+const QStringList TAB_FORM_SELECTOR{u"<attr>"_qs,          u"<lv0 bcpt=\"区分\">"_qs, u"<lv1 bcpt=\"種類\">"_qs,
+                                    u"</attr>"_qs,         u"<rg0 cap=\"木材\">"_qs,  u"<rg1 cap=\"杉\">"_qs,
+                                    u"</rg1>"_qs,          u"<rg1 cap=\"檜\">"_qs,    u"</rg1>"_qs,
+                                    u"</rg0>"_qs,          u"<rg0 cap=\"金属\">"_qs,  u"<rg1 cap=\"鉄\">"_qs,
+                                    u"</rg1>"_qs,          u"</rg0>"_qs};
+
+// The tab order form as a program builds it: the controls made in the form's
+// order, its tab order written with setTabOrder, and only then the radio box
+// and the selector given their choices.
+std::unique_ptr<QWidget> tabOrderFormInCode()
+{
+    auto form = std::make_unique<QWidget>();
+    form->resize(420, 640);
+    auto *layout = new QVBoxLayout(form.get());
+    layout->setSpacing(16);
+    auto *edit = new Quillet::TEditEx;
+    edit->setTopTitle(u"数量"_qs);
+    edit->setLastTitle(u"個"_qs);
+    auto *combo = new Quillet::TComboBoxEx;
+    combo->setTopTitle(u"地域"_qs);
+    combo->setItems({u"北海道"_qs, u"東北"_qs, u"関東"_qs});
+    auto *select = new Quillet::TRadioSelect;
+    auto *date = new Quillet::TDateEditEx;
+    date->setTopTitle(u"納期"_qs);
+    auto *list = new Quillet::TListBoxEx;
+    list->setTopTitle(u"工種"_qs);
+    list->setItems({u"土工"_qs, u"基礎"_qs, u"躯体"_qs});
+    auto *box = new Quillet::TRadioBox;
+    box->setDirectionType(TGUIComInf::dtHorizontal);
+    const QList<QWidget *> made{new QLineEdit, edit, combo, select, date, list, box, new QLineEdit};
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        made.at(i)->setObjectName(TAB_FORM_MADE.at(i));
+        layout->addWidget(made.at(i));
+    }
+    for (qsizetype i = 1; i < TAB_FORM_STOPS.size(); ++i)
+        QWidget::setTabOrder(form->findChild<QWidget *>(TAB_FORM_STOPS.at(i - 1)),
+                             form->findChild<QWidget *>(TAB_FORM_STOPS.at(i)));
+    box->setItems({u"新築"_qs, u"改修"_qs, u"解体"_qs});
+    select->setItems(TAB_FORM_SELECTOR);
+    return form;
+}
+
+bool isClass(const QWidget *widget, const char *className)
+{
+    return qstrcmp(widget->metaObject()->className(), className) == 0;
+}
+
+// The shown widgets of a kind inside a control, in the order they show: top
+// to bottom, left to right.
+template<typename Test>
+QList<QWidget *> shownInside(QWidget *control, Test test)
+{
+    QList<QWidget *> found;
+    const QList<QWidget *> children = control->findChildren<QWidget *>();
+    for (QWidget *child : children)
+        if (child->isVisible() && test(child))
+            found.append(child);
+    std::sort(found.begin(), found.end(), [control](const QWidget *a, const QWidget *b) {
+        const QPoint pa = a->mapTo(control, QPoint(0, 0));
+        const QPoint pb = b->mapTo(control, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return found;
+}
+
+QList<QWidget *> shownRadioButtons(QWidget *control)
+{
+    return shownInside(control, [](const QWidget *w) { return qobject_cast<const QRadioButton *>(w) != nullptr; });
+}
+
+// Which control of the tab order form holds the keyboard focus, by name; in
+// the radio box also which choice ("radioBox 1"), in the selector which level
+// and choice ("radioSelect 1.0"), as they show. A control holding the focus
+// itself rather than through its field or stop says so. The classes of a
+// form the plugin made are the plugin's own copy: read through Qt alone.
+QString focusOnTabOrderForm(QWidget *form)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return u"none"_qs;
+    for (const QString &name : TAB_FORM_MADE) {
+        QWidget *control = form->findChild<QWidget *>(name);
+        if (!control)
+            continue;
+        if (focus == control)
+            return control->focusProxy() ? name + u" itself"_qs : name;
+        if (!control->isAncestorOf(focus))
+            continue;
+        if (qobject_cast<QRadioButton *>(focus)) {
+            QWidget *box = focus->parentWidget();
+            while (box != control && !isClass(box, "Quillet::TRadioBox"))
+                box = box->parentWidget();
+            const qsizetype choice = shownRadioButtons(box).indexOf(focus);
+            if (box == control)
+                return u"%1 %2"_qs.arg(name).arg(choice);
+            const QList<QWidget *> levels =
+                shownInside(control, [](const QWidget *w) { return isClass(w, "Quillet::TRadioBox"); });
+            return u"%1 %2.%3"_qs.arg(name).arg(levels.indexOf(box)).arg(choice);
+        }
+        return focus == control->focusProxy() ? name : name + u" (another of its controls)"_qs;
+    }
+    return u"other"_qs;
+}
+
+// On the shown tab order form: the radio box's second choice clicked, then
+// Tab from the first control walks the form's tab order, and Shift+Tab walks
+// it back.
+void verifyTabOrderWalk(QWidget *form)
+{
+    QWidget *radioBox = form->findChild<QWidget *>(u"radioBox"_qs);
+    QVERIFY(radioBox);
+    const QList<QWidget *> choices = shownRadioButtons(radioBox);
+    QCOMPARE(choices.size(), 3);
+    QTest::mouseClick(choices.at(1), Qt::LeftButton);
+    QWidget *first = form->findChild<QWidget *>(TAB_FORM_STOPS.first());
+    QTest::mouseClick(first, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(focusOnTabOrderForm(form), TAB_FORM_STOPS.first(), 10000);
+
+    QStringList walked;
+    for (qsizetype i = 0; i < TAB_FORM_WALK.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusOnTabOrderForm(form);
+    }
+    QCOMPARE(walked, TAB_FORM_WALK);
+    QStringList back(TAB_FORM_WALK.rbegin() + 1, TAB_FORM_WALK.rend());
+    back << TAB_FORM_STOPS.first();
+    walked.clear();
+    for (qsizetype i = 0; i < back.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        walked << focusOnTabOrderForm(form);
+    }
+    QCOMPARE(walked, back);
+}
+
+// The tab stops a form file holds, in order.
+QStringList tabStopsOf(const QString &ui)
+{
+    QStringList stops;
+    QXmlStreamReader reader(ui);
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (reader.isStartElement() && reader.name() == u"tabstop"_qs)
+            stops << reader.readElementText();
+        else if (!reader.isStartElement())
+            reader.readNext();
+    }
+    return stops;
+}
+
 } // namespace
 
 class TestDesignerPlugin : public QObject
@@ -411,12 +580,19 @@ private Q_SLOTS:
     void designerDropSavesWhatItShows();
     void emptyRadioControlsDropAsAPanel_data();
     void emptyRadioControlsDropAsAPanel();
+    void emptyRadioBoxKeepsItsSizeInALayout_data();
+    void emptyRadioBoxKeepsItsSizeInALayout();
+    void widgetBoxDropsAtEachControlsOwnSize_data();
+    void widgetBoxDropsAtEachControlsOwnSize();
     void crossingDateLimitsInAForm_data();
     void crossingDateLimitsInAForm();
     void designerLeavesItemsExOut();
     void savedFormShowsTheSameEverywhere_data();
     void savedFormShowsTheSameEverywhere();
     void laidOutFormShowsEveryControlWhole();
+    void formTabOrderMakesEachControlOneStop_data();
+    void formTabOrderMakesEachControlOneStop();
+    void designerNumbersEachControlInTabOrderMode();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
@@ -467,6 +643,11 @@ void TestDesignerPlugin::startDesigner()
     m_designer = QDesignerComponents::createFormEditor(nullptr);
     QDesignerComponents::createTaskMenu(m_designer, m_designer);
     QDesignerComponents::initializePlugins(m_designer);
+    // Designer's own editing modes (signals and slots, buddies, tab order) are
+    // plugins built into its components; Designer starts them itself.
+    for (QObject *plugin : QPluginLoader::staticInstances())
+        if (auto *mode = qobject_cast<QDesignerFormEditorPluginInterface *>(plugin); mode && !mode->isInitialized())
+            mode->initialize(m_designer);
     QDesignerComponents::initializeResources();
     m_designer->setWidgetBox(QDesignerComponents::createWidgetBox(m_designer, nullptr));
     m_designer->widgetBox()->load();
@@ -607,13 +788,17 @@ void TestDesignerPlugin::formLoaderBuildsTheSelectorForUse()
 void TestDesignerPlugin::designerBuildsTheSelectorForDesign()
 {
     startDesigner();
-    QWidget parent;
-    std::unique_ptr<QWidget> made(pluginWidget(u"Quillet::TRadioSelect"_qs)->createWidget(&parent));
+    QVERIFY(m_formWindow->setContents(selectorForm()));
+    QDesignerCustomWidgetInterface *plugin = pluginWidget(u"Quillet::TRadioSelect"_qs);
+    std::unique_ptr<QWidget> made(plugin->createWidget(m_formWindow->mainContainer()));
     QVERIFY(made);
     // The hidden structure tree takes no room on a form being designed.
     QCOMPARE(made->findChild<QTreeWidget *>()->size(), QSize(0, 0));
+    // A form the application loads is for use, also while Designer runs.
+    QWidget parent;
+    std::unique_ptr<QWidget> forUse(plugin->createWidget(&parent));
+    QVERIFY(forUse->findChild<QTreeWidget *>()->size() != QSize(0, 0));
 
-    QVERIFY(m_formWindow->setContents(selectorForm()));
     QWidget *select = m_formWindow->mainContainer()->findChild<QWidget *>(u"control"_qs);
     QVERIFY(select);
     QCOMPARE(QString::fromLatin1(select->metaObject()->className()), u"Quillet::TRadioSelect"_qs);
@@ -981,6 +1166,94 @@ void TestDesignerPlugin::emptyRadioControlsDropAsAPanel()
                                         u"designer_dropped_%1.png"_qs.arg(className.section(u"::"_qs, -1).toLower())));
 }
 
+void TestDesignerPlugin::emptyRadioBoxKeepsItsSizeInALayout_data()
+{
+    QTest::addColumn<int>("layoutAction");
+    QTest::newRow("vertical layout") << int(QDesignerFormWindowManagerInterface::VerticalLayoutAction);
+    QTest::newRow("grid layout") << int(QDesignerFormWindowManagerInterface::GridLayoutAction);
+    QTest::newRow("form layout") << int(QDesignerFormWindowManagerInterface::FormLayoutAction);
+}
+
+// An empty radio box dropped from the widget box, the form then laid out in
+// Designer: it keeps the size it dropped at (185 x 41), in Designer and in the
+// saved form the form loader makes.
+void TestDesignerPlugin::emptyRadioBoxKeepsItsSizeInALayout()
+{
+    QFETCH(int, layoutAction);
+    const QSize emptyPanel(185, 41);
+    QWidget *dropped = dropFromWidgetBox(u"Quillet::TRadioBox"_qs);
+    QVERIFY2(dropped, "not dropped from the widget box");
+    QCOMPARE(dropped->size(), emptyPanel);
+
+    QDesignerFormWindowManagerInterface *manager = m_designer->formWindowManager();
+    manager->setActiveFormWindow(m_formWindow);
+    m_formWindow->clearSelection();
+    m_formWindow->selectWidget(m_formWindow->mainContainer(), true);
+    QAction *layOut = manager->action(QDesignerFormWindowManagerInterface::Action(layoutAction));
+    QVERIFY(layOut);
+    QTRY_VERIFY(layOut->isEnabled());
+    layOut->trigger();
+    QVERIFY(m_formWindow->mainContainer()->layout());
+    QTRY_COMPARE(dropped->size(), emptyPanel);
+
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, m_formWindow->contents().toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    QVERIFY(form->layout());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QWidget *loaded = form->findChild<QWidget *>(u"control"_qs);
+    QVERIFY(loaded);
+    QTRY_COMPARE(loaded->size(), emptyPanel);
+    QVERIFY(testsupport::saveScreenshot(
+        form->grab().toImage(),
+        u"designer_empty_radiobox_%1.png"_qs.arg(QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0))));
+}
+
+void TestDesignerPlugin::widgetBoxDropsAtEachControlsOwnSize_data()
+{
+    QTest::addColumn<QString>("className");
+    for (const char *name : {"Quillet::TEditEx", "Quillet::TComboBoxEx", "Quillet::TListBoxEx", "Quillet::TDateEditEx",
+                             "Quillet::TRadioSelect"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The widget box drops a labelled control at the size it lays itself out to
+// with its initial values, its box as wide as ever (not at the size of an
+// empty panel, which would resize its box); the selector's entry, empty,
+// gives at least the size of an empty panel.
+void TestDesignerPlugin::widgetBoxDropsAtEachControlsOwnSize()
+{
+    QFETCH(QString, className);
+    const QSize emptyPanel(185, 41);
+    startDesigner();
+    const QString entry = widgetBoxXml(className);
+    QVERIFY2(!entry.isEmpty(), "no widget box entry");
+    QWidget *dropped = dropFromWidgetBox(className);
+    QVERIFY2(dropped, "not dropped from the widget box");
+
+    if (className == u"Quillet::TRadioSelect"_qs) {
+        const QSize given = entryGeometrySize(entry);
+        QVERIFY2(given.width() >= emptyPanel.width() && given.height() >= emptyPanel.height(),
+                 qPrintable(u"entry %1 x %2"_qs.arg(given.width()).arg(given.height())));
+        QCOMPARE(dropped->size(), given);
+        return;
+    }
+    // The same control laid out with its initial values, as a program sets them.
+    QWidget parent;
+    std::unique_ptr<QWidget> laidOut(pluginWidget(className)->createWidget(&parent));
+    for (const QMetaProperty &property : publishedProperties(laidOut->metaObject()))
+        if (property.isWritable() && property.isStored())
+            property.write(laidOut.get(), property.read(laidOut.get()));
+    QCOMPARE(dropped->property("GUIBoxWidth"), laidOut->property("GUIBoxWidth"));
+    QCOMPARE(dropped->size(), laidOut->size());
+    QVERIFY(dropped->size() != emptyPanel);
+    const QSize given = entryGeometrySize(entry);
+    QVERIFY2(!given.isValid() || given == laidOut->size(),
+             qPrintable(u"entry %1 x %2"_qs.arg(given.width()).arg(given.height())));
+}
+
 void TestDesignerPlugin::crossingDateLimitsInAForm_data()
 {
     QTest::addColumn<QString>("where");
@@ -1120,6 +1393,108 @@ void TestDesignerPlugin::savedFormShowsTheSameEverywhere()
     const QWidget *opened = m_formWindow->mainContainer()->findChild<QWidget *>(name);
     QVERIFY(opened);
     QCOMPARE(shownState(opened), shown);
+}
+
+void TestDesignerPlugin::formTabOrderMakesEachControlOneStop_data()
+{
+    QTest::addColumn<QString>("made");
+    QTest::newRow("setTabOrder in code, choices given afterwards") << u"code"_qs;
+    QTest::newRow("tab stops of a form file, form loader") << u"loader"_qs;
+    QTest::newRow("tab stops of a form file, compiled by uic") << u"uic"_qs;
+}
+
+// A vertical form made plain, edit, combo, selector, date, list, radio box,
+// last, whose tab order says plain, list, radio box, date, combo, selector,
+// edit, last: Tab and Shift+Tab walk that order, each control one stop.
+void TestDesignerPlugin::formTabOrderMakesEachControlOneStop()
+{
+    QFETCH(QString, made);
+    std::unique_ptr<QWidget> form;
+    if (made == u"code"_qs) {
+        form = tabOrderFormInCode();
+    } else if (made == u"loader"_qs) {
+        QFile file(u":/forms/taborderform.ui"_qs);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QUiLoader loader;
+        usePlugin(loader);
+        form = loadForm(loader, file.readAll());
+        QVERIFY2(form, qPrintable(loader.errorString()));
+    } else {
+        form = std::make_unique<QWidget>();
+        Ui::TabOrderForm().setupUi(form.get());
+    }
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        QSKIP("The window cannot be activated on this platform");
+    verifyTabOrderWalk(form.get());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(testsupport::saveScreenshot(form->grab().toImage(), u"designer_taborder_%1.png"_qs.arg(made)));
+}
+
+// In Designer's Edit Tab Order mode every control gets a number; clicking
+// the numbers in turn writes that tab order into the saved form, which the
+// form loader then walks.
+void TestDesignerPlugin::designerNumbersEachControlInTabOrderMode()
+{
+    startDesigner();
+    QFile file(u":/forms/taborderform.ui"_qs);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString ui = QString::fromUtf8(file.readAll());
+    // Designer numbers a form without tab stops in the order it was made.
+    ui.remove(QRegularExpression(u"<tabstops>.*</tabstops>"_qs, QRegularExpression::DotMatchesEverythingOption));
+    m_formWindow->resize(520, 700);
+    m_designerWindow->resize(520, 700);
+    m_designerWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_designerWindow.get()));
+    QVERIFY(m_formWindow->setContents(ui));
+    QCoreApplication::processEvents();
+
+    QDesignerFormWindowToolInterface *tabOrderTool = nullptr;
+    int toolIndex = -1;
+    for (int i = 0; i < m_formWindow->toolCount(); ++i) {
+        QDesignerFormWindowToolInterface *tool = m_formWindow->tool(i);
+        if (tool->action() && tool->action()->text().remove(u'&').contains(u"Tab Order"_qs)) {
+            tabOrderTool = tool;
+            toolIndex = i;
+        }
+    }
+    QVERIFY2(tabOrderTool, "Designer has no tab order editor");
+    m_formWindow->setCurrentTool(toolIndex);
+    QWidget *editor = tabOrderTool->editor();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isVisible());
+    QCoreApplication::processEvents();
+
+    // Each control's number sits on its top left corner; a click gives the
+    // control the next number.
+    QWidget *container = m_formWindow->mainContainer();
+    for (const QString &name : TAB_FORM_STOPS) {
+        QWidget *control = container->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->mapFromGlobal(control->mapToGlobal(QPoint(0, 0))));
+    }
+    QStringList numbered;
+    const QDesignerMetaDataBaseItemInterface *item = m_designer->metaDataBase()->item(m_formWindow);
+    QVERIFY(item);
+    for (const QWidget *widget : item->tabOrder())
+        numbered << widget->objectName();
+    QCOMPARE(numbered, TAB_FORM_STOPS);
+    QVERIFY(testsupport::saveScreenshot(m_designerWindow->grab().toImage(), u"designer_taborder_mode.png"_qs));
+    m_formWindow->setCurrentTool(0);
+
+    const QString saved = m_formWindow->contents();
+    QCOMPARE(tabStopsOf(saved), TAB_FORM_STOPS);
+    QUiLoader loader;
+    usePlugin(loader);
+    std::unique_ptr<QWidget> form = loadForm(loader, saved.toUtf8());
+    QVERIFY2(form, qPrintable(loader.errorString()));
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        QSKIP("The window cannot be activated on this platform");
+    verifyTabOrderWalk(form.get());
 }
 
 QTEST_MAIN(TestDesignerPlugin)

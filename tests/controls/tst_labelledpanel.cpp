@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
@@ -92,7 +93,7 @@ void verifyLaidOut(TLabelledPanel *panel)
 }
 
 // Where the test puts a panel built in code.
-enum class Placement { Layout, SplitterPane, LayoutInSplitterPane, ResizedByProgram };
+enum class Placement { Layout, SplitterPane, LayoutInSplitterPane, NestedLayoutInSplitterPane, ResizedByProgram };
 
 // What a program sets on a panel it builds: the box's value alone, which
 // does not lay the panel out.
@@ -404,7 +405,9 @@ void TestLabelledPanel::untouchedPanelIsUnarranged()
     QCOMPARE(panel->panelStyle(), TGUIComInf::psNormal);
     QCOMPARE(panel->imeMode(), TMultipulEdit::imDontCare);
     QCOMPARE(panel->boxWidth(), boxOf(panel.get())->width());
-    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    // One stop in the tab order, its box's: the panel never takes the focus itself.
+    QCOMPARE(panel->focusPolicy(), Qt::TabFocus);
+    QCOMPARE(panel->focusProxy(), boxOf(panel.get()));
     QVERIFY(boxOf(panel.get())->focusPolicy() & Qt::TabFocus);
 }
 
@@ -535,6 +538,9 @@ void TestLabelledPanel::placedPanelKeepsItsBox_data()
         QTest::addRow("%s as a splitter pane, shut and opened", name) << kind << Placement::SplitterPane << false;
         QTest::addRow("%s in a layout in a splitter pane, shut and opened", name)
             << kind << Placement::LayoutInSplitterPane << false;
+        // As Designer forms have them: a row layout inside the pane's column.
+        QTest::addRow("%s in a layout nested in a splitter pane's layout, shut and opened", name)
+            << kind << Placement::NestedLayoutInSplitterPane << false;
     }
     // Titles lay the panel out before it is placed.
     QTest::newRow("titled edit as a splitter pane, shut and opened") << Kind::Edit << Placement::SplitterPane << true;
@@ -582,7 +588,8 @@ void TestLabelledPanel::placedPanelKeepsItsBox()
         break;
     }
     case Placement::SplitterPane:
-    case Placement::LayoutInSplitterPane: {
+    case Placement::LayoutInSplitterPane:
+    case Placement::NestedLayoutInSplitterPane: {
         splitter = new QSplitter(Qt::Horizontal);
         (new QVBoxLayout(&window))->addWidget(splitter);
         if (placement == Placement::SplitterPane) {
@@ -590,7 +597,14 @@ void TestLabelledPanel::placedPanelKeepsItsBox()
         } else {
             auto *pane = new QWidget;
             auto *paneLayout = new QVBoxLayout(pane);
-            paneLayout->addWidget(owned.release());
+            if (placement == Placement::NestedLayoutInSplitterPane) {
+                auto *row = new QHBoxLayout;
+                row->addWidget(owned.release());
+                row->addStretch();
+                paneLayout->addLayout(row);
+            } else {
+                paneLayout->addWidget(owned.release());
+            }
             paneLayout->addStretch();
             splitter->addWidget(pane);
         }

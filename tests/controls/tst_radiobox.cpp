@@ -12,11 +12,15 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using Quillet::ST_RadioBtnInf;
 using Quillet::TRadioBox;
@@ -115,6 +119,53 @@ QSize measured(TRadioBox *box, const QString &text)
     return probe.size();
 }
 
+// The lists a box reads as it builds its choices.
+void setChoiceLists(TRadioBox *box, const ChoiceSetup &setup)
+{
+    box->setUnavailable(setup.unavailable);
+    box->setDirectInput(setup.directInput);
+    box->setDefaultVal(setup.defaults);
+    box->setInputValUnit(setup.units);
+}
+
+// A control of one of the box's choices as the rows name it: radio I or
+// edit I; empty for any other widget.
+QString choiceControlName(const TRadioBox *box, const QWidget *widget)
+{
+    for (int i = 0; widget && i < box->getCount(); ++i) {
+        bool found = false;
+        const ST_RadioBtnInf item = box->getItem(i, found);
+        if (widget == item.radioBtn)
+            return u"radio %1"_qs.arg(i);
+        if (widget == item.inputValEdit)
+            return u"edit %1"_qs.arg(i);
+    }
+    return {};
+}
+
+// Tab from the control named `start`, once for each stop of `forward`, then
+// Shift+Tab back to it: each key reaches the next stop, named by nameOf.
+void verifyTabWalk(const QString &start, const QStringList &forward,
+                   const std::function<QString(const QWidget *)> &nameOf)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(nameOf(QApplication::focusWidget()), start, 10000);
+    QStringList seen;
+    for (qsizetype i = 0; i < forward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(seen, forward);
+
+    QStringList backward(forward.rbegin() + 1, forward.rend());
+    backward << start;
+    seen.clear();
+    for (qsizetype i = 0; i < backward.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        seen << nameOf(QApplication::focusWidget());
+    }
+    QCOMPARE(seen, backward);
+}
+
 } // namespace
 
 class TestRadioBox : public QObject
@@ -141,6 +192,8 @@ private Q_SLOTS:
     void arrowKeysPickTheNeighbour();
     void tabReachesTheChoicesInTheirPlace_data();
     void tabReachesTheChoicesInTheirPlace();
+    void tabOrderTheProgramWritesMovesTheBoxWhole_data();
+    void tabOrderTheProgramWritesMovesTheBoxWhole();
     void doubleClickIsOneClickAndOneDoubleClick_data();
     void doubleClickIsOneClickAndOneDoubleClick();
     void coloursSurviveADisabledSpell();
@@ -156,6 +209,8 @@ private Q_SLOTS:
     void layoutFromMeasuredSizes_data();
     void layoutFromMeasuredSizes();
     void emptyBoxKeepsItsSize();
+    void emptyBoxKeepsItsSizeInALayout_data();
+    void emptyBoxKeepsItsSizeInALayout();
     void resizeClearsCaption();
     void publishedProperties();
     void registersOnPalette();
@@ -596,10 +651,7 @@ void TestRadioBox::tabReachesTheChoicesInTheirPlace()
     auto *box = new TRadioBox(container);
     container->layout()->addWidget(box);
     const ChoiceSetup setup = fourChoices();
-    box->setUnavailable(setup.unavailable);
-    box->setDirectInput(setup.directInput);
-    box->setDefaultVal(setup.defaults);
-    box->setInputValUnit(setup.units);
+    setChoiceLists(box, setup);
     if (!late)
         box->setItems(setup.items);
     auto *after = new QLineEdit(&window);
@@ -616,37 +668,82 @@ void TestRadioBox::tabReachesTheChoicesInTheirPlace()
             return u"before"_qs;
         if (widget == after)
             return u"after"_qs;
-        for (int i = 0; i < box->getCount(); ++i) {
-            bool found = false;
-            const ST_RadioBtnInf item = box->getItem(i, found);
-            if (widget == item.radioBtn)
-                return u"radio %1"_qs.arg(i);
-            if (widget && widget == item.inputValEdit)
-                return u"edit %1"_qs.arg(i);
-        }
-        return u"other"_qs;
+        const QString choice = choiceControlName(box, widget);
+        return choice.isEmpty() ? u"other"_qs : choice;
     };
     bool found = false;
     QTest::mouseClick(box->getItem(pick, found).radioBtn, Qt::LeftButton);
     QCOMPARE(box->itemIndex, pick);
 
     before->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(nameOf(QApplication::focusWidget()), u"before"_qs, 10000);
-    QStringList seen;
-    for (qsizetype i = 0; i < forward.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        seen << nameOf(QApplication::focusWidget());
-    }
-    QCOMPARE(seen, forward);
+    verifyTabWalk(u"before"_qs, forward, nameOf);
+}
 
-    QStringList backward(forward.rbegin() + 1, forward.rend());
-    backward << u"before"_qs;
-    seen.clear();
-    for (qsizetype i = 0; i < backward.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        seen << nameOf(QApplication::focusWidget());
-    }
-    QCOMPARE(seen, backward);
+void TestRadioBox::tabOrderTheProgramWritesMovesTheBoxWhole_data()
+{
+    QTest::addColumn<QString>("filled"); // when the box gets its choices
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QStringList>("forward"); // Tab from the control the order puts first
+
+    // fourChoices(): 丙 (2) carries a value edit that its pick enables.
+    const QStringList plain{u"radio 0"_qs, u"first"_qs};
+    const QStringList direct{u"radio 2"_qs, u"edit 2"_qs, u"first"_qs};
+    QTest::newRow("filled before the order is written") << u"before"_qs << 0 << plain;
+    QTest::newRow("filled after the order is written") << u"after"_qs << 0 << plain;
+    QTest::newRow("filled after the order is written: a picked choice's value edit comes along")
+        << u"after"_qs << 2 << direct;
+    QTest::newRow("filled between a label made behind the box and the next control") << u"label"_qs << 0 << plain;
+}
+
+// A window made first, box, label, second whose program writes the tab order
+// second, box, first: the box is one stop there, its picked choice (and that
+// choice's value edit), whenever its choices came.
+void TestRadioBox::tabOrderTheProgramWritesMovesTheBoxWhole()
+{
+    QFETCH(QString, filled);
+    QFETCH(int, pick);
+    QFETCH(QStringList, forward);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *first = new QLineEdit(&window);
+    layout->addWidget(first);
+    auto *box = new TRadioBox(&window);
+    layout->addWidget(box);
+    const ChoiceSetup setup = fourChoices();
+    setChoiceLists(box, setup);
+    layout->addWidget(new QLabel(u"注記"_qs, &window));
+    if (filled == u"label"_qs)
+        box->setItems(setup.items);
+    auto *second = new QLineEdit(&window);
+    layout->addWidget(second);
+    if (filled == u"before"_qs)
+        box->setItems(setup.items);
+    QWidget::setTabOrder(second, box);
+    QWidget::setTabOrder(box, first);
+    if (filled == u"after"_qs)
+        box->setItems(setup.items);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("The window cannot be activated on this platform");
+
+    const auto nameOf = [&](const QWidget *widget) {
+        if (widget == first)
+            return u"first"_qs;
+        if (widget == second)
+            return u"second"_qs;
+        if (widget == box)
+            return u"the box itself"_qs;
+        const QString choice = choiceControlName(box, widget);
+        return choice.isEmpty() ? u"other"_qs : choice;
+    };
+    bool found = false;
+    QTest::mouseClick(box->getItem(pick, found).radioBtn, Qt::LeftButton);
+    QCOMPARE(box->itemIndex, pick);
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    verifyTabWalk(u"second"_qs, forward, nameOf);
 }
 
 void TestRadioBox::doubleClickIsOneClickAndOneDoubleClick_data()
@@ -1041,6 +1138,62 @@ void TestRadioBox::emptyBoxKeepsItsSize()
     box.itemList().clear();
     box.setHSpace(30);
     QCOMPARE(box.size(), built);
+}
+
+void TestRadioBox::emptyBoxKeepsItsSizeInALayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QSize>("given"); // by the program before the layout takes it; none: as made
+
+    for (const QString &layout : {u"vertical"_qs, u"grid"_qs, u"form"_qs}) {
+        QTest::addRow("%s layout, as made", qPrintable(layout)) << layout << QSize();
+        QTest::addRow("%s layout, sized by the program", qPrintable(layout)) << layout << QSize(230, 60);
+    }
+}
+
+// A box without choices in a Qt layout keeps the size it was given (as made,
+// that of an empty panel) rather than shrinking to nothing; given choices it
+// lays itself out, emptied again it keeps that size.
+void TestRadioBox::emptyBoxKeepsItsSizeInALayout()
+{
+    QFETCH(QString, layout);
+    QFETCH(QSize, given);
+
+    QWidget window;
+    auto *box = new TRadioBox;
+    if (given.isValid())
+        box->resize(given);
+    else
+        given = QSize(185, 41); // an empty panel's
+    auto *label = new QLabel(u"工事区分"_qs);
+    if (layout == u"vertical"_qs) {
+        auto *vertical = new QVBoxLayout(&window);
+        vertical->addWidget(label);
+        vertical->addWidget(box);
+        vertical->addStretch();
+    } else if (layout == u"grid"_qs) {
+        auto *grid = new QGridLayout(&window);
+        grid->addWidget(label, 0, 0);
+        grid->addWidget(box, 0, 1);
+        grid->setRowStretch(1, 1);
+    } else {
+        auto *form = new QFormLayout(&window);
+        form->addRow(label, box);
+    }
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(box->size(), given);
+    QCOMPARE(box->sizeHint(), given);
+    QVERIFY(testsupport::saveScreenshot(window.grab().toImage(), u"radiobox_empty_in_%1_layout.png"_qs.arg(layout)));
+
+    box->setItems({u"新築"_qs, u"改修"_qs});
+    const QSize laidOut = box->size();
+    QVERIFY(laidOut != given);
+    QTRY_COMPARE(box->size(), box->sizeHint());
+    box->setItems({});
+    QCoreApplication::processEvents();
+    QCOMPARE(box->size(), laidOut);
 }
 
 void TestRadioBox::resizeClearsCaption()

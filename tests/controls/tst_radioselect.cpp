@@ -190,7 +190,8 @@ struct Fixture {
     {
         if (!focus)
             return u"none"_qs;
-        if (focus == select)
+        // The focus the selector takes itself its focus proxy holds.
+        if (focus == select || focus == select->focusProxy())
             return u"selector"_qs;
         if (focus == before)
             return u"before"_qs;
@@ -275,6 +276,7 @@ QStringList mixedChoices()
 //   warned TEXT              typing at the focus a text that earns a real
 //                            warning box, closed with Enter
 //   setInputVal TEXT         the program writes a value
+//   setItemIndex TEXT        the program sets every level's position (x: none)
 //   settings                 every relayed setting changed, then the text read again
 //   text                     the structure text materials() given again
 void runStep(Fixture &f, const QString &step)
@@ -352,6 +354,8 @@ void runStep(Fixture &f, const QString &step)
         f.select->setItems(materials());
     } else if (verb == u"setInputVal") {
         f.select->setInputVal(words.value(1));
+    } else if (verb == u"setItemIndex") {
+        f.select->setItemIndex(words.value(1));
     } else if (verb == u"settings") {
         f.select->setFontSize(14);
         f.select->setFontColor(QColor(0, 0, 128));
@@ -461,6 +465,8 @@ private Q_SLOTS:
     void oneEventPerPick();
     void keyboardPicks_data();
     void keyboardPicks();
+    void arrowsAValueEditLeavesStepNoLevel_data();
+    void arrowsAValueEditLeavesStepNoLevel();
     void tabWalksTheLevelsInOrder_data();
     void tabWalksTheLevelsInOrder();
     void enterShowsTheFocusFrames();
@@ -1052,6 +1058,10 @@ void TestRadioSelect::keyboardPicks_data()
     QTest::newRow("arrows at the selector before any pick change nothing")
         << Place::GroupBox << QStringList{u"outside"_qs, u"key Tab"_qs, u"key Down"_qs, u"key Up"_qs}
         << QStringList{u"focus=selector"_qs, u"levels=0,0,0"_qs, u"picks=0"_qs};
+    QTest::newRow("arrows at the selector after the program cleared the level picked in last change nothing")
+        << Place::GroupBox
+        << QStringList{u"pick 1 1"_qs, u"setItemIndex 0,x,0"_qs, u"key Down"_qs, u"key Up"_qs, u"keypad Down"_qs}
+        << QStringList{u"focus=selector"_qs, u"levels=0,-1,0"_qs, u"picks=1"_qs};
 
     // The keypad's arrows, NumLock off, as the main ones.
     QTest::newRow("keypad Down picks the next choice and refills the levels below")
@@ -1078,6 +1088,37 @@ void TestRadioSelect::keyboardPicks()
     if (!f.active)
         QSKIP("The window cannot be activated on this platform");
     runAndCompare(f, steps, expected);
+}
+
+void TestRadioSelect::arrowsAValueEditLeavesStepNoLevel_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Down") << u"key Down"_qs;
+    QTest::newRow("Up") << u"key Up"_qs;
+    QTest::newRow("keypad Down") << u"keypad Down"_qs;
+    QTest::newRow("keypad Up") << u"keypad Up"_qs;
+}
+
+// In a value edit whose choice is the only one of its level, Up and Down
+// have nowhere to go: neither the edit nor its level uses them, and the
+// selector passes them on rather than stepping the level picked in last.
+void TestRadioSelect::arrowsAValueEditLeavesStepNoLevel()
+{
+    QFETCH(QString, key);
+    const QStringList text = lines({u"<attr>", u"<lv0 bcpt=\"区分\" bos=0>", u"<lv1 bcpt=\"数量\" bos=0>", u"</attr>",
+                                    u"<rg0 cap=\"一式\">", u"<rg1 cap=\"標準\">", u"</rg1>", u"</rg0>",
+                                    u"<rg0 cap=\"指定\">", u"<rg1 cap=\"本数\">",
+                                    u"<drtinp inpdef=\"5\" inpunit=\"本\" inpstyle=1>", u"</rg1>", u"</rg0>"});
+    Fixture f(text, Place::GroupBox);
+    if (!f.active)
+        QSKIP("The window cannot be activated on this platform");
+    runAndCompare(f, {u"pick 0 1"_qs, u"click 1 0"_qs},
+                  {u"focus=edit 1.0"_qs, u"levels=1,0"_qs, u"inputMode=1"_qs, u"picks=1"_qs});
+    if (QTest::currentTestFailed())
+        return;
+    runAndCompare(f, {key, u"keys 7"_qs},
+                  {u"focus=edit 1.0"_qs, u"levels=1,0"_qs, u"edit 1.0=57"_qs, u"picks=1"_qs});
+    QVERIFY(testsupport::saveScreenshot(f.window.grab().toImage(), u"radioselect-edit-arrows.png"_qs));
 }
 
 void TestRadioSelect::tabWalksTheLevelsInOrder_data()
