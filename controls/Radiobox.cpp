@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace Quillet {
 
@@ -244,7 +245,12 @@ TRadioBox::TRadioBox(QWidget *parent)
 
 TRadioBox::~TRadioBox()
 {
-    clear();
+    // The controls go now, with the blocks that hold them. Deferring each
+    // first, as a rebuild does, would leave a posted deletion on every one,
+    // and Qt looks through all of them as it destroys each: a long level
+    // would take minutes to go.
+    radioBtnInfs.clear();
+    qDeleteAll(std::exchange(m_blocks, {}));
 }
 
 ST_RadioBtnInf TRadioBox::getItem(int index, bool &found) const
