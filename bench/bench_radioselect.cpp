@@ -4,7 +4,8 @@
 // laid out, replaced controls deleted, the window painted). Prints the median
 // of many clicks per size and how the time grows from 50 to 500 choices, as
 // BENCH rows. The two sizes are shown in windows of one size and clicked in
-// turn. Runs without arguments; an argument scales the number of clicks.
+// turn. Then a selector with one level of 20,000 choices is taken down.
+// Runs without arguments; an argument scales the number of clicks.
 
 #include "controls/Cradioboxunit.h"
 #include "controls/Radiobox.h"
@@ -130,6 +131,31 @@ struct Setup {
     }
 };
 
+// A selector with one level of `choices` choices, shown and then taken down
+// (its window closed, or the level replaced): the milliseconds until every
+// control of the level is gone.
+double teardownMs(int choices)
+{
+    QStringList text{QStringLiteral("<attr>"), QStringLiteral("<lv0 bcpt=\"町名\" bos=0>"), QStringLiteral("</attr>")};
+    for (int i = 0; i < choices; ++i)
+        text << QStringLiteral("<rg0 cap=\"町 %1\">").arg(i) << QStringLiteral("</rg0>");
+    QWidget window;
+    auto *select = new Quillet::TRadioSelect(&window);
+    select->setItems(text);
+    window.resize(400, 400);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was not exposed; the teardown still counts\n");
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    delete select;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    std::printf("selector 1 level x %d choices: taken down in %.0f ms\n", choices, ms);
+    return ms;
+}
+
 void row(const char *name, double figure, const char *unit, const char *goalText, double goal)
 {
     const double ratio = figure / goal;
@@ -167,6 +193,7 @@ int main(int argc, char **argv)
     row("selector click 3x50", smallMs, " ms", "< 8 ms", 8.0);
     row("selector click 3x500", largeMs, " ms", "< 60 ms", 60.0);
     row("selector click growth 3x500/3x50", largeMs / smallMs, "x", "<= 10x (linear)", 10.0);
+    row("selector 1x20000 taken down", teardownMs(20000), " ms", "< 1000 ms", 1000.0);
 
     return 0;
 }

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace Quillet {
 
@@ -37,6 +39,24 @@ void setTag(QObject *control, int index)
         own->tag = index;
     else
         control->setProperty(TAG_PROPERTY, index);
+}
+
+// Qt paints a widget's children by recursing once for every child that meets
+// the area being painted, so a box holding tens of thousands of choices'
+// controls itself overflows the stack as soon as a window paints them all
+// (a window grown around the level by its layout paints at that size before
+// the display clamps it). The controls sit in blocks of this many choices
+// instead, plain children of the box that draw nothing: a paint recurses over
+// the blocks it meets, and within each over its own controls.
+constexpr int CHOICES_PER_BLOCK = 256;
+
+// Where a control of a choice lies in the box, in a block or not.
+QRect rectInBox(const QWidget *box, const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    if (!parent || parent == box || parent->parentWidget() != box)
+        return control->geometry();
+    return control->geometry().translated(parent->pos());
 }
 
 // A control's own enabled flag; a disabled box must not make its choices
@@ -108,8 +128,8 @@ bool pickNeighbour(TRadioBox *box, int from, int step)
 class ChoiceRadioButton : public QRadioButton, public ChoiceTag
 {
 public:
-    explicit ChoiceRadioButton(TRadioBox *box)
-        : QRadioButton(box)
+    ChoiceRadioButton(TRadioBox *box, QWidget *block)
+        : QRadioButton(block)
         , m_box(box)
     {
         setAutoExclusive(false);
@@ -141,8 +161,8 @@ private:
 class CaptionLabel : public QLabel, public ChoiceTag
 {
 public:
-    explicit CaptionLabel(TRadioBox *box)
-        : QLabel(box)
+    CaptionLabel(TRadioBox *box, QWidget *block)
+        : QLabel(block)
         , m_box(box)
     {
     }
@@ -227,7 +247,12 @@ TRadioBox::TRadioBox(QWidget *parent)
 
 TRadioBox::~TRadioBox()
 {
-    clear();
+    // The controls go now, with the blocks that hold them. Deferring each
+    // first, as a rebuild does, would leave a posted deletion on every one,
+    // and Qt looks through all of them as it destroys each: a long level
+    // would take minutes to go.
+    radioBtnInfs.clear();
+    qDeleteAll(std::exchange(m_blocks, {}));
 }
 
 ST_RadioBtnInf TRadioBox::getItem(int index, bool &found) const
@@ -261,6 +286,33 @@ void TRadioBox::clear()
     }
     radioBtnInfs.clear();
     m_tabBlock.setStop(nullptr);
+    dropBlocks(0);
+}
+
+QWidget *TRadioBox::blockFor(int index)
+{
+    const qsizetype block = index / CHOICES_PER_BLOCK;
+    while (m_blocks.size() <= block) {
+        // Shown once the layout has placed what it holds: a control shown in
+        // a shown block makes Qt look through every event posted so far
+        // (one per control just made), which a long level pays for with
+        // every control.
+        auto *made = new QWidget(this);
+        made->setFocusPolicy(Qt::NoFocus);
+        made->hide();
+        m_blocks.append(made);
+    }
+    return m_blocks.at(block);
+}
+
+void TRadioBox::dropBlocks(qsizetype keep)
+{
+    // Deferred like the controls they hold.
+    while (m_blocks.size() > keep) {
+        QWidget *block = m_blocks.takeLast();
+        block->hide();
+        block->deleteLater();
+    }
 }
 
 void TRadioBox::dropControls(const QList<QWidget *> &controls)
@@ -356,7 +408,7 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
             setLabelText(caption, m_items.at(i));
             caption->setEnabled(!unavailable);
         } else {
-            button = new ChoiceRadioButton(this);
+            button = new ChoiceRadioButton(this, blockFor(i));
             button->setCursor(Qt::PointingHandCursor);
             button->resize(RADIO_BUTTON_SIZE, RADIO_BUTTON_SIZE);
             setTag(button, i);
@@ -364,7 +416,7 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
             button->setEnabled(!unavailable);
             button->hide();
 
-            caption = new CaptionLabel(this);
+            caption = new CaptionLabel(this, blockFor(i));
             setLabelText(caption, m_items.at(i));
             caption->setCursor(Qt::PointingHandCursor);
             setTag(caption, i);
@@ -376,7 +428,7 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
         m_focusFrame->resize(m_focusFrame->width(), caption->height() + 2);
 
         if (isInList(i, m_directInput)) {
-            auto *edit = new TMultipulEdit(this);
+            auto *edit = new TMultipulEdit(blockFor(i));
             edit->resize(0, edit->height());
             edit->hide();
             edit->setImeMode(TMultipulEdit::imClose);
@@ -394,7 +446,7 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
             edit->setAlignStyle(TTextAlignStyle(styleNumber(m_alignStyles.value(i), 2)));
             item.inputValEdit = edit;
 
-            auto *unit = new QLabel(this);
+            auto *unit = new QLabel(blockFor(i));
             unit->hide();
             setLabelText(unit, m_inputValUnits.value(i));
             setTag(unit, i);
@@ -403,6 +455,7 @@ void TRadioBox::buildItems(const QStringList &items, bool reuse)
         }
         addItem(item);
     }
+    dropBlocks((captions.size() + CHOICES_PER_BLOCK - 1) / CHOICES_PER_BLOCK);
     setRadioBoxObjects();
     keepTabOrder();
 }
@@ -449,10 +502,44 @@ void TRadioBox::setRadioBoxObjects()
     QString savedCaption;
     QString savedUnit;
 
+    // Positions are worked out in the box's coordinates. The controls of one
+    // block are moved and shown once its last choice is measured: the block
+    // is fitted around them first, so each control moves once, into place.
+    struct Placement {
+        QWidget *control;
+        std::optional<QPoint> at; // none: shown where it is
+    };
+    QWidget *block = nullptr;
+    bool ownBlock = false;
+    QList<Placement> pending;
+    const auto place = [&pending](QWidget *control, std::optional<QPoint> at) { pending.append({control, at}); };
+    const auto showAll = [&] {
+        QRect area;
+        for (const Placement &p : std::as_const(pending)) {
+            if (ownBlock && p.at && p.control->parentWidget() == block)
+                area |= QRect(*p.at, p.control->size());
+        }
+        if (ownBlock && area.isValid())
+            block->setGeometry(area);
+        for (const Placement &p : std::as_const(pending)) {
+            if (p.at)
+                p.control->move(ownBlock && p.control->parentWidget() == block ? *p.at - block->pos() : *p.at);
+            p.control->show();
+        }
+        pending.clear();
+        if (ownBlock && block->isHidden())
+            block->show();
+    };
+
     for (int i = 0; i < m_items.size() && i < getCount(); ++i) {
         const ST_RadioBtnInf &item = radioBtnInfs.at(i);
         if (!item.radioBtn || !item.captionLabel)
             continue;
+        if (item.radioBtn->parentWidget() != block) {
+            showAll();
+            block = item.radioBtn->parentWidget();
+            ownBlock = m_blocks.contains(block);
+        }
         bool found = false;
         getItem(i, found);
         if (found) {
@@ -471,16 +558,20 @@ void TRadioBox::setRadioBoxObjects()
         const int h = caption->height();
         const double off = (h - R) * 0.5 + 0.5;
         rowHeight = off >= 0 ? h : R;
+        QPoint radioAt;
+        QPoint captionAt;
+        std::optional<QPoint> editAt;
+        std::optional<QPoint> unitAt;
 
         if (vertical) {
             const int captionLeft = H + R + 2;
             const int top = V + i * (rowHeight + I);
             if (off >= 0) {
-                item.radioBtn->move(H, int(top + off));
-                caption->move(captionLeft, top);
+                radioAt = {H, int(top + off)};
+                captionAt = {captionLeft, top};
             } else {
-                item.radioBtn->move(H, top);
-                caption->move(captionLeft, int(top - off));
+                radioAt = {H, top};
+                captionAt = {captionLeft, int(top - off)};
             }
             nextTop = V + (i + 1) * (rowHeight + I);
             int right = captionLeft + caption->width();
@@ -490,13 +581,14 @@ void TRadioBox::setRadioBoxObjects()
                     setLabelText(caption, savedCaption);
                     right = captionLeft + caption->width();
                 }
-                item.inputValEdit->setGeometry(right + H, top, item.inputValEdit->width(), m_focusFrame->height());
+                editAt = QPoint(right + H, top);
+                item.inputValEdit->resize(item.inputValEdit->width(), m_focusFrame->height());
                 right += H + W;
                 if (item.unitLabel && !item.unitLabel->text().isEmpty()) {
                     savedUnit = item.unitLabel->text();
                     if (!m_refUnit.isEmpty())
                         setLabelText(item.unitLabel, m_refUnit);
-                    item.unitLabel->move(right + H, top);
+                    unitAt = QPoint(right + H, top);
                     right += item.unitLabel->width() + H;
                     if (!savedUnit.isEmpty())
                         setLabelText(item.unitLabel, savedUnit);
@@ -508,11 +600,11 @@ void TRadioBox::setRadioBoxObjects()
             widestRight = std::max(widestRight, right);
         } else {
             if (off >= 0) {
-                item.radioBtn->move(H + x, int(V + off));
-                caption->move(H + x + R + 2, V);
+                radioAt = {H + x, int(V + off)};
+                captionAt = {H + x + R + 2, V};
             } else {
-                item.radioBtn->move(H + x, V);
-                caption->move(H + x + R + 2, int(V - off));
+                radioAt = {H + x, V};
+                captionAt = {H + x + R + 2, int(V - off)};
             }
             const int captionLeft = H + x + R + 2;
             x = captionLeft + caption->width() + I;
@@ -523,14 +615,15 @@ void TRadioBox::setRadioBoxObjects()
                     x = captionLeft + caption->width() + I;
                 }
                 const int editLeft = H + x;
-                item.inputValEdit->setGeometry(editLeft, V, item.inputValEdit->width(), m_focusFrame->height());
+                editAt = QPoint(editLeft, V);
+                item.inputValEdit->resize(item.inputValEdit->width(), m_focusFrame->height());
                 x = editLeft + W + I;
                 if (item.unitLabel && !item.unitLabel->text().isEmpty()) {
                     savedUnit = item.unitLabel->text();
                     if (!m_refUnit.isEmpty())
                         setLabelText(item.unitLabel, m_refUnit);
                     const int unitLeft = H + x;
-                    item.unitLabel->move(unitLeft, V);
+                    unitAt = QPoint(unitLeft, V);
                     x = unitLeft + item.unitLabel->width() + I;
                     if (!savedUnit.isEmpty())
                         setLabelText(item.unitLabel, savedUnit);
@@ -538,18 +631,19 @@ void TRadioBox::setRadioBoxObjects()
             }
         }
 
-        item.radioBtn->show();
-        caption->show();
+        place(item.radioBtn, radioAt);
+        place(caption, captionAt);
         if (item.inputValEdit) {
             item.inputValEdit->resize(W, item.inputValEdit->height());
-            item.inputValEdit->show();
+            place(item.inputValEdit, editAt);
         }
         if (item.unitLabel)
-            item.unitLabel->show();
+            place(item.unitLabel, unitAt);
         if (m_maxCapWidthMode)
             setLabelText(caption, savedCaption);
         laidOut = true;
     }
+    showAll();
 
     if (getCount() > 0 && laidOut) {
         if (vertical)
@@ -699,7 +793,11 @@ void TRadioBox::setRadioChecked(QRadioButton *button, bool checked)
     if (!checked)
         return;
     if (QWidget *group = button->parentWidget()) {
-        const auto siblings = group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+        // The buttons of every block of the box make one group.
+        const bool inBlock = m_blocks.contains(group);
+        const auto siblings = (inBlock ? static_cast<QWidget *>(this) : group)
+                                  ->findChildren<QRadioButton *>(inBlock ? Qt::FindChildrenRecursively
+                                                                         : Qt::FindDirectChildrenOnly);
         for (QRadioButton *sibling : siblings)
             if (sibling != button)
                 setRadioChecked(sibling, false);
@@ -791,7 +889,7 @@ void TRadioBox::drawCaptionBoundsRect(int index, bool show)
     if (!found)
         return;
 
-    m_focusFrame->setGeometry(item.captionLabel->geometry().adjusted(-1, -1, 1, 1));
+    m_focusFrame->setGeometry(rectInBox(this, item.captionLabel).adjusted(-1, -1, 1, 1));
     const bool visible = show && parentWidget() && parentWidget()->hasFocus();
     m_focusFrame->setVisible(visible);
     if (visible)
@@ -945,7 +1043,7 @@ void TRadioBox::keyPressEvent(QKeyEvent *event)
     // its choice as they do from the choice's radio button.
     const QWidget *focus = QApplication::focusWidget();
     const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? arrowStep(event) : 0;
-    const int index = step != 0 && qobject_cast<const TMultipulEdit *>(focus) && focus->parentWidget() == this
+    const int index = step != 0 && qobject_cast<const TMultipulEdit *>(focus) && isAncestorOf(focus)
         ? tagOf(focus)
         : -1;
     if (index >= 0 && pickNeighbour(this, index, step)) {

@@ -18,8 +18,9 @@ namespace Quillet {
 
 class TMultipulEdit;
 
-// The controls of one choice. The box owns them; the record is a plain value
-// copied in and out. Every control carries the choice index as its tag.
+// The controls of one choice. The box owns them, through the block of
+// choices that holds them (see TRadioBox); the record is a plain value copied
+// in and out. Every control carries the choice index as its tag.
 struct ST_RadioBtnInf {
     QRadioButton *radioBtn = nullptr;
     QLabel *captionLabel = nullptr;
@@ -32,6 +33,9 @@ struct ST_RadioBtnInf {
 // edit and a unit label, the edit enabled only while the choice is selected.
 // The owner hears of a new selection through clicked() and of a changed value
 // through doubleClicked(), the panel events the owner already listens to.
+// The choices' controls are not children of the box itself but of its blocks,
+// plain children that each hold a run of choices and draw nothing; positions
+// in the box are found by mapping through them (QWidget::mapTo).
 class QUILLET_EXPORT TRadioBox : public SelfSizing<QFrame>
 {
     Q_OBJECT
@@ -199,6 +203,11 @@ private:
     // first `count` positions (returned in order) and dropping the rest.
     QList<ST_RadioBtnInf> takeReusableItems(qsizetype count);
     void dropControls(const QList<QWidget *> &controls);
+    // The block of the box that holds the controls of the choice at `index`,
+    // made when first needed; every block holds CHOICES_PER_BLOCK positions.
+    QWidget *blockFor(int index);
+    // Drops the blocks after the first `keep`, with what they still hold.
+    void dropBlocks(qsizetype keep);
     // Puts the choices' controls in the window's tab order right behind the
     // box, which stands there as one stop: its checked choice.
     void keepTabOrder();
@@ -210,6 +219,7 @@ private:
     TabBlock m_tabBlock;
     int m_cursor = 0;
     QWidget *m_focusFrame = nullptr;
+    QList<QWidget *> m_blocks;
     int m_fontSize;
     QColor m_fontColor;
     QString m_fontName;

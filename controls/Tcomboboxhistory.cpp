@@ -129,8 +129,13 @@ void TComboBoxHistory::saveToFile(const QString &fileName, const QString &folder
 
 void TComboBoxHistory::loadFromFile(const QString &fileName, const QString &folder)
 {
+    // Only a regular file is a history file; like a folder, a named pipe (whose
+    // opening would wait for a writer), a socket or a device is passed over.
+    const QString path = historyPath(fileName, folder);
+    if (!platform::regularFileExists(path))
+        return;
     bool exists = false;
-    const platform::DecodedText decoded = platform::readTextFile(historyPath(fileName, folder), &exists);
+    const platform::DecodedText decoded = platform::readTextFile(path, &exists);
     if (!exists)
         return;
     replaceEntries(platform::splitLines(decoded.text));

@@ -38,9 +38,12 @@ public:
     // its mode, and every hard link to it sees the new entries; a file the
     // user may write in a folder they may not is written in place, and a
     // symbolic link stays, the file it names (made when missing) written.
+    // Where a folder, a named pipe, a socket or a device has the file's name,
+    // it is refused the same way and left as it is.
     void saveToFile(const QString &fileName, const QString &folder);
     // Replaces the entries by the file's lines; a missing file changes nothing,
-    // one that cannot be read throws platform::EFOpenError.
+    // nor does a folder, named pipe, socket or device of that name (none is
+    // opened); a file that cannot be read throws platform::EFOpenError.
     void loadFromFile(const QString &fileName, const QString &folder);
 
     bool getNumOnlyFlag() const { return m_numOnly; }

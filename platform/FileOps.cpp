@@ -355,6 +355,12 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && ::stat(encodePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool regularFileExists(const QString &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(encodePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool directoryExists(const QString &path)
 {
     struct stat st {};
@@ -484,6 +490,13 @@ bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *e
     if (exists) {
         if (S_ISDIR(old.st_mode))
             return fail(CannotCreate, EISDIR);
+        // A pipe, socket or device is not replaced by a file; writing into it
+        // would wait for a reader or reach a device.
+        if (!S_ISREG(old.st_mode)) {
+            if (error)
+                *error = QString::fromLatin1(CannotCreate).arg(path, QStringLiteral("Not a regular file"));
+            return false;
+        }
         // The file's own write permission counts, as it would for opening it
         // to write: a rename beside it must not get round it.
         if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)

@@ -26,6 +26,10 @@ QByteArray encodePath(const QString &path);
 QString decodePath(const QByteArray &bytes);
 
 bool fileExists(const QString &path);      // an existing file, not a folder
+// An existing regular file, or a symbolic link to one: no folder, named pipe,
+// socket or device (opening a pipe waits for its other end, a device's
+// contents may never end).
+bool regularFileExists(const QString &path);
 bool directoryExists(const QString &path);
 bool deleteFile(const QString &path);      // false when it could not be deleted
 // Creates or truncates an empty file.
@@ -59,9 +63,12 @@ bool isSameCopy(const QString &source, const QString &copy);
 // space holds all the new contents). Through a symbolic link the file it names
 // is written, also when that file is new, through as many links as opening it
 // would follow; the link stays. A file this process may not write is refused,
-// as opening it for writing would be. `error` gets
+// as opening it for writing would be, and so is anything there but a regular
+// file (a folder, a named pipe, a socket, a device): nothing is written and it
+// stays as it is. `error` gets
 // the message: "Cannot create file "path". reason" or "Cannot write file
-// "path". reason", the reason being the system's.
+// "path". reason", the reason being the system's ("Not a regular file" for
+// a pipe, a socket or a device).
 bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 // Creates the folder and every missing parent.
 bool forceDirectories(const QString &path);

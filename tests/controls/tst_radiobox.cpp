@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -112,6 +113,13 @@ ST_RadioBtnInf fixedChoice(TRadioBox *box, int index, QSize caption, int unitWid
     return item;
 }
 
+// Where a control of a choice lies in its box, whichever of the box's
+// children holds it.
+QRect inBox(const TRadioBox *box, const QWidget *control)
+{
+    return QRect(control->mapTo(box, QPoint(0, 0)), control->size());
+}
+
 QSize measured(TRadioBox *box, const QString &text)
 {
     QLabel probe(text, box);
@@ -199,6 +207,7 @@ private Q_SLOTS:
     void coloursSurviveADisabledSpell();
     void noEventMode();
     void focusFrameAroundSelectedCaption();
+    void longBoxWorksAsOneGroup();
     void setInputVal();
     void isInList_data();
     void isInList();
@@ -371,7 +380,7 @@ void TestRadioBox::refillKeepsControlsAndMatchesAFreshBuild()
                                .arg(TRadioBox::tagOf(item.radioBtn))
                                .arg(TRadioBox::tagOf(item.captionLabel))
                                .arg(item.captionLabel->text())
-                               .arg(QDebug::toString(item.captionLabel->geometry()))
+                               .arg(QDebug::toString(inBox(f.box, item.captionLabel)))
                                .arg(item.radioBtn->isChecked())
                                .arg(item.radioBtn->isEnabled() && item.captionLabel->isEnabled())
                                .arg(int(item.radioBtn->focusPolicy()))
@@ -859,6 +868,71 @@ void TestRadioBox::noEventMode()
     QCOMPARE(f.box->inputVal, u"123"_qs);
 }
 
+// Hundreds of choices: picks, keys, the frame and clicks reach every choice
+// alike, wherever the box keeps its controls.
+void TestRadioBox::longBoxWorksAsOneGroup()
+{
+    ChoiceSetup setup;
+    for (int i = 0; i < 600; ++i)
+        setup.items << u"町 %1"_qs.arg(i);
+    setup.directInput = u"300,599"_qs;
+    Fixture f(setup);
+    f.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.window))
+        QSKIP("The window cannot be activated on this platform");
+    QCOMPARE(f.box->getCount(), 600);
+
+    // One group: a pick far down unchecks the one near the top.
+    QTest::mouseClick(f.item(10).radioBtn, Qt::LeftButton);
+    QCOMPARE(f.checkedIndex(), 10);
+    f.host->setFocus();
+    QTest::mouseClick(f.item(300).captionLabel, Qt::LeftButton);
+    QCOMPARE(f.box->itemIndex, 300);
+    QVERIFY(!f.item(10).radioBtn->isChecked());
+    QCOMPARE(f.checkedIndex(), 300);
+    // The frame goes round the picked caption where the box shows it.
+    QWidget *frame = f.box->focusFrameWidget();
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->geometry(), inBox(f.box, f.item(300).captionLabel).adjusted(-1, -1, 1, 1));
+
+    // Up and Down in the picked choice's value edit move on, as from its button.
+    QTest::mouseClick(f.item(300).inputValEdit, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), f.item(300).inputValEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.box->itemIndex, 301);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(f.box->itemIndex, 299);
+    QCOMPARE(f.checkedIndex(), 299);
+
+    // A click where the window shows a choice far down reaches that choice;
+    // one beside the choices reaches the box.
+    const ST_RadioBtnInf far = f.item(598);
+    f.box->move(0, 100 - inBox(f.box, far.captionLabel).top());
+    const QPoint onCaption = far.captionLabel->mapTo(&f.window, far.captionLabel->rect().center());
+    QCOMPARE(f.window.childAt(onCaption), far.captionLabel);
+    QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, onCaption);
+    QCOMPARE(f.box->itemIndex, 598);
+    QCOMPARE(f.checkedIndex(), 598);
+    QSignalSpy panelClicks(f.box, &TRadioBox::clicked);
+    QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, onCaption + QPoint(f.box->width(), 0) / 2);
+    QCOMPARE(panelClicks.count(), 1);
+    QCOMPARE(f.box->itemIndex, 598);
+
+    // Fewer choices leave none of the others behind, and more are all shown.
+    f.box->resetItems(setup.items.mid(0, 10));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(f.box->findChildren<QRadioButton *>().size(), 10);
+    f.box->resetItems(setup.items);
+    QCOMPARE(f.box->findChildren<QRadioButton *>().size(), 600);
+    for (const int i : {0, 255, 256, 599}) {
+        QVERIFY2(f.item(i).captionLabel->isVisibleTo(f.box), qPrintable(QString::number(i)));
+        QVERIFY(f.box->rect().contains(inBox(f.box, f.item(i).captionLabel)));
+    }
+    QCOMPARE(inBox(f.box, f.item(599).radioBtn).topLeft(),
+             QPoint(5, inBox(f.box, f.item(0).radioBtn).top() + 599 * (f.item(0).captionLabel->height() + 3)));
+}
+
 void TestRadioBox::focusFrameAroundSelectedCaption()
 {
     Fixture f({{u"a"_qs, u"bb"_qs}});
@@ -870,7 +944,7 @@ void TestRadioBox::focusFrameAroundSelectedCaption()
 
     QWidget *frame = f.box->focusFrameWidget();
     QTest::mouseClick(f.item(1).captionLabel, Qt::LeftButton);
-    QCOMPARE(frame->geometry(), f.item(1).captionLabel->geometry().adjusted(-1, -1, 1, 1));
+    QCOMPARE(frame->geometry(), inBox(f.box, f.item(1).captionLabel).adjusted(-1, -1, 1, 1));
     QVERIFY(frame->isVisible());
 
     f.box->ViewFocusRect(false);
@@ -1073,8 +1147,8 @@ void TestRadioBox::layoutFromMeasuredSizes()
         rowHeight = off >= 0 ? caption.height() : R;
         const int top = direction == TGUIComInf::dtVertical ? V + i * (rowHeight + I) : V;
         const int captionLeft = direction == TGUIComInf::dtVertical ? H + R + 2 : H + x + R + 2;
-        QCOMPARE(item.radioBtn->pos(), QPoint(captionLeft - R - 2, off >= 0 ? int(top + off) : top));
-        QCOMPARE(item.captionLabel->pos(), QPoint(captionLeft, off >= 0 ? top : int(top - off)));
+        QCOMPARE(inBox(box, item.radioBtn).topLeft(), QPoint(captionLeft - R - 2, off >= 0 ? int(top + off) : top));
+        QCOMPARE(inBox(box, item.captionLabel).topLeft(), QPoint(captionLeft, off >= 0 ? top : int(top - off)));
         // The edit follows the caption as it was measured, not the reference.
         if (showsReference)
             QCOMPARE(item.captionLabel->size(), measured(box, refCaption));
@@ -1084,18 +1158,18 @@ void TestRadioBox::layoutFromMeasuredSizes()
             nextTop = V + (i + 1) * (rowHeight + I);
             int right = captionLeft + caption.width();
             if (direct) {
-                QCOMPARE(item.inputValEdit->geometry(), QRect(right + H, top, W, frameHeight));
+                QCOMPARE(inBox(box, item.inputValEdit), QRect(right + H, top, W, frameHeight));
                 right += H + W;
-                QCOMPARE(item.unitLabel->pos(), QPoint(right + H, top));
+                QCOMPARE(inBox(box, item.unitLabel).topLeft(), QPoint(right + H, top));
                 right += unitWidth + H;
             }
             widestRight = std::max(widestRight, right);
         } else {
             x = captionLeft + caption.width() + I;
             if (direct) {
-                QCOMPARE(item.inputValEdit->geometry(), QRect(H + x, V, W, frameHeight));
+                QCOMPARE(inBox(box, item.inputValEdit), QRect(H + x, V, W, frameHeight));
                 x = H + x + W + I;
-                QCOMPARE(item.unitLabel->pos(), QPoint(H + x, V));
+                QCOMPARE(inBox(box, item.unitLabel).topLeft(), QPoint(H + x, V));
                 x = H + x + unitWidth + I;
             }
         }
@@ -1273,7 +1347,7 @@ void TestRadioBox::screenshot()
     QVERIFY(!image.isNull());
     // The caption area holds dark pixels: the glyphs were drawn, not left blank.
     bool found = false;
-    const QRect caption = box->getItem(0, found).captionLabel->geometry();
+    const QRect caption = inBox(box, box->getItem(0, found).captionLabel);
     int dark = 0;
     for (int y = caption.top(); y <= caption.bottom(); ++y)
         for (int x = caption.left(); x <= caption.right(); ++x)

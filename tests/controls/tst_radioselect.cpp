@@ -9,6 +9,8 @@
 #include "platform/ScriptedMessageBox.h"
 #include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tests/support/XTestInput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -484,6 +488,8 @@ private Q_SLOTS:
     void publishedProperties();
     void registersOnPalette();
     void screenshot();
+    void longLevelInAShownWindow_data();
+    void longLevelInAShownWindow();
 
 private:
     platform::ScriptedMessageBox m_boxes;
@@ -761,8 +767,10 @@ void TestRadioSelect::clicksRefillTheLevelsBelow()
     for (int level = 0; level < 3; ++level) {
         TRadioBox *box = f.box(level);
         QCOMPARE(box->getCount(), box->items().size());
-        for (int i = 0; i < box->getCount(); ++i)
-            QVERIFY(box->rect().contains(f.choice(level, i).captionLabel->geometry()));
+        for (int i = 0; i < box->getCount(); ++i) {
+            const QLabel *caption = f.choice(level, i).captionLabel;
+            QVERIFY(box->rect().contains(QRect(caption->mapTo(box, QPoint(0, 0)), caption->size())));
+        }
     }
     // The layout followed the new contents.
     QVERIFY(f.select->geometry().contains(f.box(2)->geometry().translated(f.select->pos())));
@@ -1590,6 +1598,97 @@ void TestRadioSelect::screenshot()
     QVERIFY2(dark > 10, "captions rendered blank");
 
     QVERIFY(testsupport::saveScreenshot(image, u"radioselect.png"_qs));
+}
+
+void TestRadioSelect::longLevelInAShownWindow_data()
+{
+    QTest::addColumn<int>("choices");
+    // Towns and postal codes: far more choices than a paint recursing once
+    // per control of a parent can take.
+    QTest::newRow("20,000 choices") << 20000;
+    QTest::newRow("100,000 choices") << 100000;
+}
+
+void TestRadioSelect::longLevelInAShownWindow()
+{
+    QFETCH(int, choices);
+    testsupport::VirtualDisplay display;
+    if (!display.start())
+        QSKIP(qPrintable(display.skipReason()));
+    testsupport::XTestInput input;
+    if (!input.isValid())
+        QSKIP(qPrintable(input.skipReason()));
+
+    // In a program of its own: a crash ends it, not this test.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    env.insert(u"DISPLAY"_qs, display.display());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::VirtualDisplay::dieWithTest(program);
+    program.start(testsupport::testBinDir() + u"selectorprog"_qs, {QString::number(choices)});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    const auto cleanup = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished();
+    });
+    // The next line the program reports; empty once it has ended without one.
+    QByteArray pending;
+    const auto nextLine = [&](int ms) {
+        testsupport::waitFor([&] {
+            pending += program.readAllStandardOutput();
+            return pending.contains('\n') || program.state() == QProcess::NotRunning;
+        }, ms);
+        pending += program.readAllStandardOutput();
+        const qsizetype end = pending.indexOf('\n');
+        if (end < 0)
+            return QString();
+        const QString line = QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+        return line;
+    };
+    const auto ended = [&] {
+        return program.state() == QProcess::NotRunning
+            ? u" (the program ended: %1 %2)"_qs.arg(program.exitStatus() == QProcess::CrashExit ? u"crash"_qs : u"exit"_qs)
+                  .arg(program.exitCode())
+            : QString();
+    };
+
+    // Built, laid out and painted whole; a busy 2-core machine takes a while.
+    const QString level = nextLine(240000);
+    QVERIFY2(level == u"level %1 whole"_qs.arg(choices), qPrintable(level + ended()));
+    // The last choice is found where it is shown and takes a click.
+    QCOMPARE(nextLine(30000), u"hit %1"_qs.arg(choices - 1));
+    QCOMPARE(nextLine(30000), u"picked %1"_qs.arg(choices - 1));
+
+    const QStringList shown = nextLine(30000).split(u' ');
+    QVERIFY2(shown.size() == 6 && shown.first() == u"shown", qPrintable(shown.join(u' ') + ended()));
+    const platform::WindowId window = shown.at(1).toUInt();
+    const QRect onScreen = input.geometry(window);
+    QVERIFY(!onScreen.isEmpty());
+    const QPoint second = onScreen.topLeft() + QPoint(shown.at(2).toInt(), shown.at(3).toInt());
+    const QPoint secondRadio = onScreen.topLeft() + QPoint(shown.at(4).toInt(), shown.at(5).toInt());
+
+    // A person's click on the second choice's caption checks its button on
+    // the screen; then Up twice: the first choice, then round past it to the
+    // last.
+    QVERIFY(input.click(second));
+    QCOMPARE(nextLine(30000), u"picked 1"_qs);
+    // What the virtual display's 800 x 600 screen shows of the window.
+    const QRect shownArea = onScreen.intersected(QRect(0, 0, 800, 600));
+    QImage picked;
+    QVERIFY2(testsupport::waitFor([&] {
+        picked = input.grab(shownArea);
+        return !picked.isNull() && qGray(picked.pixel(secondRadio - shownArea.topLeft())) < 128;
+    }, 30000), "the pick was not drawn");
+    QVERIFY(testsupport::saveScreenshot(picked, u"radioselect-%1-choices.png"_qs.arg(choices)));
+    const quint32 keyUp = 0xff52;
+    QVERIFY(input.keyClick(second, keyUp));
+    QCOMPARE(nextLine(30000), u"picked 0"_qs);
+    QVERIFY(input.keyClick(second, keyUp));
+    QCOMPARE(nextLine(30000), u"picked %1"_qs.arg(choices - 1));
+    QCOMPARE(program.state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestRadioSelect)

@@ -20,11 +20,18 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -146,6 +153,87 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// Opens a named pipe for writing, and closes it again, for a reader that
+// waits on it longer than `grace`: its open then returns and it reads an
+// empty file. A load that waited for the pipe's other end ends that way,
+// failing its test instead of hanging it. fired() tells whether it had to.
+class PipeUnblocker
+{
+public:
+    PipeUnblocker(const QString &pipe, std::chrono::milliseconds grace)
+        : m_thread([this, path = QFile::encodeName(pipe), grace] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, grace, [this] { return m_stopped; }))
+                return;
+            while (!m_stopped) {
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    ::close(fd);
+                    m_fired = true;
+                }
+                m_done.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
+            }
+        })
+    {
+    }
+    ~PipeUnblocker() { stop(); }
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool fired()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_stopped = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// A socket file bound at `path`, as a local server leaves one.
+bool makeSocketFile(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// The kind of file system entry at a path, the path itself (not where a link leads).
+QString entryKind(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return u"none"_qs;
+    if (S_ISLNK(st.st_mode))
+        return u"link to "_qs + QFile::symLinkTarget(path);
+    if (S_ISFIFO(st.st_mode))
+        return u"pipe"_qs;
+    if (S_ISSOCK(st.st_mode))
+        return u"socket"_qs;
+    if (S_ISDIR(st.st_mode))
+        return u"folder"_qs;
+    return S_ISREG(st.st_mode) ? u"file"_qs : u"other"_qs;
+}
+
 } // namespace
 
 class TestComboBoxHistory : public QObject
@@ -174,6 +262,8 @@ private Q_SLOTS:
     void folderWithOrWithoutSeparator();
     void linesOfTheFile();
     void loadOfMissingFileKeepsEntries();
+    void pathThatIsNoFileIsRefused_data();
+    void pathThatIsNoFileIsRefused();
     void failedSaveKeepsOldFile();
     void markCharacterRoundTrip_data();
     void markCharacterRoundTrip();
@@ -656,6 +746,62 @@ void TestComboBoxHistory::loadOfMissingFileKeepsEntries()
     // A folder of that name is no file either.
     QVERIFY(QDir(dir.path()).mkdir(u"folder.txt"_qs));
     combo.loadFromFile(u"folder.txt"_qs, dir.path());
+    QCOMPARE(combo.entries(), (QStringList{u"a"_qs, u"b"_qs}));
+}
+
+void TestComboBoxHistory::pathThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // of the refused save
+
+    const QString notAFile = u"Not a regular file"_qs;
+    QTest::newRow("folder") << u"folder"_qs << QString::fromLocal8Bit(strerror(EISDIR));
+    QTest::newRow("named pipe") << u"pipe"_qs << notAFile;
+    QTest::newRow("link to a named pipe") << u"link"_qs << notAFile;
+    QTest::newRow("socket") << u"socket"_qs << notAFile;
+}
+
+// Only a regular file (or a link to one) is a history file. Anything else of
+// that name is passed over by a load and refused by a save, as a folder is:
+// nothing is read, written or replaced.
+void TestComboBoxHistory::pathThatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"hist.txt"_qs);
+    const QString pipe = dir.filePath(u"pipe"_qs);
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    if (kind == u"folder")
+        QVERIFY(QDir(dir.path()).mkdir(u"hist.txt"_qs));
+    else if (kind == u"pipe")
+        QVERIFY(QFile::rename(pipe, path));
+    else if (kind == u"link")
+        QVERIFY(QFile::link(pipe, path));
+    else
+        QVERIFY(makeSocketFile(path));
+    const QString before = entryKind(path);
+    const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    TComboBoxHistory combo;
+    combo.addItems({u"a"_qs, u"b"_qs});
+    PipeUnblocker unblocker(kind == u"pipe" ? path : pipe, std::chrono::seconds(5));
+    combo.loadFromFile(u"hist.txt"_qs, dir.path());
+    QVERIFY2(!unblocker.fired(), "the load waited for a writer on the pipe");
+    QCOMPARE(combo.entries(), (QStringList{u"a"_qs, u"b"_qs}));
+
+    QString message;
+    try {
+        combo.saveToFile(u"hist.txt"_qs, dir.path());
+    } catch (const platform::EFCreateError &error) {
+        message = error.message();
+    }
+    unblocker.stop();
+    QVERIFY2(!unblocker.fired(), "the save waited for a reader on the pipe");
+    QCOMPARE(message, u"Cannot create file \"%1\". %2"_qs.arg(path, reason));
+    QCOMPARE(entryKind(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), names);
     QCOMPARE(combo.entries(), (QStringList{u"a"_qs, u"b"_qs}));
 }
 
