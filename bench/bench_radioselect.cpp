@@ -131,29 +131,39 @@ struct Setup {
     }
 };
 
-// A selector with one level of `choices` choices, shown and then taken down
-// (its window closed, or the level replaced): the milliseconds until every
-// control of the level is gone.
-double teardownMs(int choices)
+// A selector with one level of `choices` choices (towns, postal codes): the
+// milliseconds its structure text takes to build the level, and, once it is
+// shown, to take it down (its window closed, or the level replaced) until
+// every control of the level is gone.
+struct LongLevel {
+    double builtMs = 0;
+    double takenDownMs = 0;
+};
+
+LongLevel longLevel(int choices)
 {
     QStringList text{QStringLiteral("<attr>"), QStringLiteral("<lv0 bcpt=\"町名\" bos=0>"), QStringLiteral("</attr>")};
     for (int i = 0; i < choices; ++i)
         text << QStringLiteral("<rg0 cap=\"町 %1\">").arg(i) << QStringLiteral("</rg0>");
+    LongLevel result;
     QWidget window;
     auto *select = new Quillet::TRadioSelect(&window);
+    QElapsedTimer timer;
+    timer.start();
     select->setItems(text);
+    result.builtMs = timer.nsecsElapsed() / 1e6;
     window.resize(400, 400);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::fprintf(stderr, "the window was not exposed; the teardown still counts\n");
     QCoreApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    timer.restart();
     delete select;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("selector 1 level x %d choices: taken down in %.0f ms\n", choices, ms);
-    return ms;
+    result.takenDownMs = timer.nsecsElapsed() / 1e6;
+    std::printf("selector 1 level x %d choices: built in %.0f ms, taken down in %.0f ms\n", choices, result.builtMs,
+                result.takenDownMs);
+    return result;
 }
 
 void row(const char *name, double figure, const char *unit, const char *goalText, double goal)
@@ -193,7 +203,13 @@ int main(int argc, char **argv)
     row("selector click 3x50", smallMs, " ms", "< 8 ms", 8.0);
     row("selector click 3x500", largeMs, " ms", "< 60 ms", 60.0);
     row("selector click growth 3x500/3x50", largeMs / smallMs, "x", "<= 10x (linear)", 10.0);
-    row("selector 1x20000 taken down", teardownMs(20000), " ms", "< 1000 ms", 1000.0);
+    // Twice the choices, twice the time: a level built or taken down in time
+    // growing faster than its choices takes minutes for a long data file.
+    const LongLevel level20k = longLevel(20000);
+    const LongLevel level40k = longLevel(40000);
+    row("selector 1x20000 built", level20k.builtMs, " ms", "< 3000 ms", 3000.0);
+    row("selector build growth 1x40000/1x20000", level40k.builtMs / level20k.builtMs, "x", "<= 2.5x (linear)", 2.5);
+    row("selector 1x20000 taken down", level20k.takenDownMs, " ms", "< 1000 ms", 1000.0);
 
     return 0;
 }

@@ -42,17 +42,32 @@ QWidget *TabBlock::stop() const
 
 void TabBlock::keep(const QList<QWidget *> &controls)
 {
-    QWidget *previous = m_head;
-    if (!previous)
+    if (!m_head || !m_control)
         return;
-    for (QWidget *control : controls) {
-        // setTabOrder takes no widget without a focus policy.
-        if (!control || control->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous->nextInFocusChain() != control)
-            QWidget::setTabOrder(previous, control);
-        previous = control;
+    QList<QWidget *> wanted;
+    wanted.reserve(controls.size());
+    // setTabOrder takes no widget without a focus policy.
+    for (QWidget *control : controls)
+        if (control && control->focusPolicy() != Qt::NoFocus)
+            wanted.append(control);
+
+    // Those already in place behind the head stay; the control's own widgets
+    // that take no focus may lie between them.
+    QWidget *placed = m_head;
+    qsizetype next = 0;
+    for (QWidget *w = m_head->nextInFocusChain(); next < wanted.size() && w != m_head; w = w->nextInFocusChain()) {
+        if (w == wanted.at(next))
+            placed = wanted.at(next++);
+        else if (w->focusPolicy() != Qt::NoFocus || !m_control->isAncestorOf(w))
+            break;
     }
+    // The rest go right behind the last one in place, the last first. Each
+    // then still has the control made before it in front of it, so Qt finds
+    // it out of place at once; put in front to back, each would have the
+    // widgets left behind by those moved before it to pass over, which for a
+    // level of thousands of choices takes minutes.
+    for (qsizetype i = wanted.size() - 1; i >= next; --i)
+        QWidget::setTabOrder(placed, wanted.at(i));
 }
 
 } // namespace Quillet
