@@ -651,6 +651,24 @@ void TRadioBox::setRadioBoxObjects()
         else
             fitLaidOutSize({x + H, rowHeight + 2 * V});
     }
+    followSelectedCaption();
+}
+
+void TRadioBox::followSelectedCaption()
+{
+    // A shown frame goes with the selected caption wherever a layout moved or
+    // resized it; with no choice at that index it has nothing to go round.
+    if (m_focusFrame->isHidden())
+        return;
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(itemIndex, found);
+    if (!found) {
+        m_focusFrame->hide();
+        return;
+    }
+    m_focusFrame->setGeometry(rectInBox(this, item.captionLabel).adjusted(-1, -1, 1, 1));
+    // Above blocks made since it was shown.
+    m_focusFrame->raise();
 }
 
 void TRadioBox::setFontAttribute()
@@ -673,10 +691,6 @@ void TRadioBox::fontChanged()
         m_focusFrame->resize(m_focusFrame->width(), item.captionLabel->height() + 2);
     }
     setRadioBoxObjects();
-    bool found = false;
-    const ST_RadioBtnInf selected = getItem(itemIndex, found);
-    if (found && m_focusFrame->isVisible())
-        m_focusFrame->setGeometry(selected.captionLabel->geometry().adjusted(-1, -1, 1, 1));
 }
 
 void TRadioBox::setFontSize(int size)

@@ -211,6 +211,8 @@ private:
     // Puts the choices' controls in the window's tab order right behind the
     // box, which stands there as one stop: its checked choice.
     void keepTabOrder();
+    // Puts a shown focus frame round the selected caption as laid out now.
+    void followSelectedCaption();
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 

@@ -207,6 +207,8 @@ private Q_SLOTS:
     void coloursSurviveADisabledSpell();
     void noEventMode();
     void focusFrameAroundSelectedCaption();
+    void focusFrameFollowsItsCaptionAfterARelayout_data();
+    void focusFrameFollowsItsCaptionAfterARelayout();
     void longBoxWorksAsOneGroup();
     void setInputVal();
     void isInList_data();
@@ -955,6 +957,92 @@ void TestRadioBox::focusFrameAroundSelectedCaption()
     f.window.setFocus();
     f.box->ViewFocusRect(true);
     QVERIFY(!frame->isVisible());
+}
+
+void TestRadioBox::focusFrameFollowsItsCaptionAfterARelayout_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("choice");
+
+    // Choices sit in blocks of 256: early, both sides of the first edge, late.
+    for (const char *change : {"font size setting", "font set on the box", "font of the form", "spacing",
+                               "new captions"}) {
+        for (const int choice : {7, 255, 256, 300, 599})
+            QTest::newRow(qPrintable(u"%1, choice %2"_qs.arg(QString::fromLatin1(change)).arg(choice)))
+                << QString::fromLatin1(change) << choice;
+    }
+}
+
+// A shown frame stays round the picked caption, as it is painted, whatever
+// lays the box out again.
+void TestRadioBox::focusFrameFollowsItsCaptionAfterARelayout()
+{
+    QFETCH(QString, change);
+    QFETCH(int, choice);
+
+    ChoiceSetup setup;
+    for (int i = 0; i < 600; ++i)
+        setup.items << u"町 %1"_qs.arg(i);
+    Fixture f(setup);
+    f.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.window))
+        QSKIP("The window cannot be activated on this platform");
+    f.host->setFocus();
+    f.box->setItemIndex(choice);
+    QWidget *frame = f.box->focusFrameWidget();
+    QVERIFY(frame->isVisible());
+    const QRect before = inBox(f.box, f.item(choice).captionLabel);
+
+    QFont bigger = f.box->font();
+    bigger.setPointSize(bigger.pointSize() + 7);
+    if (change == u"font size setting") {
+        f.box->setFontSize(16);
+    } else if (change == u"font set on the box") {
+        f.box->setFont(bigger);
+    } else if (change == u"font of the form") {
+        f.window.setFont(bigger);
+    } else if (change == u"spacing") {
+        f.box->setVSpace(12);
+        f.box->setHSpace(20);
+    } else {
+        QStringList longer;
+        for (const QString &caption : std::as_const(setup.items))
+            longer << u"大きな"_qs + caption;
+        f.box->setItems(longer);
+    }
+    const QRect caption = inBox(f.box, f.item(choice).captionLabel);
+    QVERIFY2(caption != before, "the change left the caption where it was");
+
+    QVERIFY(frame->isVisible());
+    const QRect expected = caption.adjusted(-1, -1, 1, 1);
+    QCOMPARE(frame->geometry(), expected);
+
+    // The dotted lines are painted one pixel outside the caption, on every
+    // side; the picture holds the choices around it.
+    const QRect area = QRect(0, expected.top() - 2 * expected.height(), f.box->width(), 5 * expected.height())
+                           .intersected(f.box->rect());
+    const QImage image = f.box->grab(area).toImage();
+    const QRect lines = expected.translated(-area.topLeft());
+    const auto darkShare = [&image](QPoint from, QPoint step, int count) {
+        int dark = 0;
+        for (int n = 0; n < count; ++n) {
+            const QPoint at = from + step * n;
+            if (image.rect().contains(at) && qGray(image.pixel(at)) < 100)
+                ++dark;
+        }
+        return double(dark) / count;
+    };
+    const int w = lines.width();
+    const int h = lines.height();
+    QVERIFY2(darkShare(lines.topLeft(), {1, 0}, w) > 0.3, "no frame line above the caption");
+    QVERIFY2(darkShare(lines.bottomLeft(), {1, 0}, w) > 0.3, "no frame line below the caption");
+    QVERIFY2(darkShare(lines.topLeft(), {0, 1}, h) > 0.3, "no frame line left of the caption");
+    QVERIFY2(darkShare(lines.topRight(), {0, 1}, h) > 0.3, "no frame line right of the caption");
+    if (choice == 300) {
+        const QString name = change;
+        QVERIFY(testsupport::saveScreenshot(
+            image, u"radiobox_frame_after_%1.png"_qs.arg(QString(name).replace(u' ', u'_'))));
+    }
 }
 
 void TestRadioBox::setInputVal()
