@@ -4,6 +4,7 @@
 #include "Multipuledit.h"
 #include "Palette.h"
 #include "Quilletconsts.h"
+#include "Radioselect.h"
 #include "platform/StringOps.h"
 
 #include <QApplication>
@@ -57,6 +58,14 @@ QRect rectInBox(const QWidget *box, const QWidget *control)
     if (!parent || parent == box || parent->parentWidget() != box)
         return control->geometry();
     return control->geometry().translated(parent->pos());
+}
+
+// A level of the selector: after a pick the selector holds the keyboard and
+// takes the arrow keys for the level picked last. A box of its own keeps the
+// keyboard on its checked choice, whatever panel or scroll area holds it.
+bool isSelectorLevel(const TRadioBox *box)
+{
+    return qobject_cast<const TRadioSelect *>(box->parentWidget()) != nullptr;
 }
 
 // A control's own enabled flag; a disabled box must not make its choices
@@ -876,7 +885,7 @@ void TRadioBox::setClickEventProc(int index)
             }
         }
         QWidget *owner = parentWidget();
-        if (owner && owner->parentWidget() && owner->parentWidget()->parentWidget()
+        if (isSelectorLevel(this) && owner->parentWidget() && owner->parentWidget()->parentWidget()
             && owner->parentWidget()->parentWidget()->isVisible()) {
             owner->setFocus();
             drawCaptionBoundsRect(itemIndex, false);
@@ -1008,7 +1017,24 @@ void TRadioBox::LabelClickEvent(QObject *sender)
         return;
     const int index = tagOf(sender);
     setClickEventProc(index);
+    if (!isSelectorLevel(this))
+        focusCheckedChoice();
     drawCaptionBoundsRect(index, true);
+}
+
+void TRadioBox::focusCheckedChoice()
+{
+    // A caption takes no focus, so a click on it left the keyboard wherever
+    // it was, or gave it to the nearest panel that takes clicks; it goes to
+    // the choice, as a click on a radio button's text does.
+    bool found = false;
+    const ST_RadioBtnInf item = getItem(itemIndex, found);
+    if (!found || !item.radioBtn->isChecked())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == item.radioBtn || focus == item.inputValEdit))
+        return;
+    item.radioBtn->setFocus(Qt::MouseFocusReason);
 }
 
 void TRadioBox::InputValChangeEvent(QObject *sender)

@@ -213,6 +213,9 @@ private:
     void keepTabOrder();
     // Puts a shown focus frame round the selected caption as laid out now.
     void followSelectedCaption();
+    // Gives the keyboard to the checked choice, unless one of its controls
+    // holds it already.
+    void focusCheckedChoice();
     QColor panelFontColor() const;
     void setCaptionColor(QLabel *label, const QColor &color);
 

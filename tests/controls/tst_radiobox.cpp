@@ -16,6 +16,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -209,6 +212,8 @@ private Q_SLOTS:
     void focusFrameAroundSelectedCaption();
     void focusFrameFollowsItsCaptionAfterARelayout_data();
     void focusFrameFollowsItsCaptionAfterARelayout();
+    void clickKeepsTheKeyboardWhereverTheBoxSits_data();
+    void clickKeepsTheKeyboardWhereverTheBoxSits();
     void longBoxWorksAsOneGroup();
     void setInputVal();
     void isInList_data();
@@ -892,7 +897,12 @@ void TestRadioBox::longBoxWorksAsOneGroup()
     QCOMPARE(f.box->itemIndex, 300);
     QVERIFY(!f.item(10).radioBtn->isChecked());
     QCOMPARE(f.checkedIndex(), 300);
-    // The frame goes round the picked caption where the box shows it.
+    // The click leaves the keyboard with the picked choice. The frame goes
+    // round the picked caption where the box shows it, once the box's parent
+    // holds the keyboard, as a selector takes it.
+    QCOMPARE(QApplication::focusWidget(), f.item(300).radioBtn);
+    f.host->setFocus();
+    f.box->ViewFocusRect(true);
     QWidget *frame = f.box->focusFrameWidget();
     QVERIFY(frame->isVisible());
     QCOMPARE(frame->geometry(), inBox(f.box, f.item(300).captionLabel).adjusted(-1, -1, 1, 1));
@@ -946,6 +956,12 @@ void TestRadioBox::focusFrameAroundSelectedCaption()
 
     QWidget *frame = f.box->focusFrameWidget();
     QTest::mouseClick(f.item(1).captionLabel, Qt::LeftButton);
+    // The click gives the keyboard to the picked choice; back on the box's
+    // parent, the frame shows.
+    QCOMPARE(QApplication::focusWidget(), f.item(1).radioBtn);
+    QVERIFY(!frame->isVisible());
+    f.host->setFocus();
+    f.box->ViewFocusRect(true);
     QCOMPARE(frame->geometry(), inBox(f.box, f.item(1).captionLabel).adjusted(-1, -1, 1, 1));
     QVERIFY(frame->isVisible());
 
@@ -1043,6 +1059,86 @@ void TestRadioBox::focusFrameFollowsItsCaptionAfterARelayout()
         QVERIFY(testsupport::saveScreenshot(
             image, u"radiobox_frame_after_%1.png"_qs.arg(QString(name).replace(u' ', u'_'))));
     }
+}
+
+void TestRadioBox::clickKeepsTheKeyboardWhereverTheBoxSits_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<bool>("onCaption");
+
+    for (const char *container : {"window", "group box", "frame panel", "scroll area"}) {
+        QTest::newRow(qPrintable(u"%1, radio button"_qs.arg(QString::fromLatin1(container))))
+            << QString::fromLatin1(container) << false;
+        QTest::newRow(qPrintable(u"%1, caption"_qs.arg(QString::fromLatin1(container))))
+            << QString::fromLatin1(container) << true;
+    }
+}
+
+// A box of its own in an application's main window, straight in its central
+// widget or in a panel there: a click on a choice leaves the keyboard with
+// that choice, and Down picks the next.
+void TestRadioBox::clickKeepsTheKeyboardWhereverTheBoxSits()
+{
+    QFETCH(QString, container);
+    QFETCH(bool, onCaption);
+
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    window.setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    auto *before = new QLineEdit(central);
+    layout->addWidget(before);
+    QWidget *holder = central;
+    QScrollArea *scroll = nullptr;
+    if (container == u"group box") {
+        holder = new QGroupBox(u"group"_qs, central);
+        holder->setLayout(new QVBoxLayout);
+        layout->addWidget(holder);
+    } else if (container == u"frame panel") {
+        auto *panel = new QFrame(central);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setLayout(new QVBoxLayout);
+        layout->addWidget(panel);
+        holder = panel;
+    }
+    auto *box = new TRadioBox(holder);
+    QStringList items;
+    for (int i = 0; i < 8; ++i)
+        items << u"choice %1"_qs.arg(i);
+    box->setItems(items);
+    if (container == u"scroll area") {
+        // Shorter than the box, so the view can scroll.
+        scroll = new QScrollArea(central);
+        scroll->setWidget(box);
+        scroll->setFixedHeight(box->height() / 2);
+        layout->addWidget(scroll);
+    } else {
+        holder->layout() ? holder->layout()->addWidget(box) : layout->addWidget(box);
+    }
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("The window cannot be activated on this platform");
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+
+    bool found = false;
+    const ST_RadioBtnInf picked = box->getItem(1, found);
+    QWidget *target = onCaption ? static_cast<QWidget *>(picked.captionLabel) : picked.radioBtn;
+    QVERIFY(target->isVisible());
+    const QPoint at = target->mapTo(&window, target->rect().center());
+    QCOMPARE(window.childAt(at), target);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(box->itemIndex, 1);
+    QCOMPARE(QApplication::focusWidget(), picked.radioBtn);
+    QVERIFY(box->hasFocus());
+
+    const int scrolled = scroll ? scroll->verticalScrollBar()->value() : 0;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(box->itemIndex, 2);
+    QCOMPARE(QApplication::focusWidget(), box->getItem(2, found).radioBtn);
+    if (scroll)
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 void TestRadioBox::setInputVal()
