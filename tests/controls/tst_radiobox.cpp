@@ -214,6 +214,10 @@ private Q_SLOTS:
     void focusFrameFollowsItsCaptionAfterARelayout();
     void clickKeepsTheKeyboardWhereverTheBoxSits_data();
     void clickKeepsTheKeyboardWhereverTheBoxSits();
+    void setFocusAndTabLandOnTheCheckedChoice_data();
+    void setFocusAndTabLandOnTheCheckedChoice();
+    void boxesAtTheEdgesOfItsBlocks_data();
+    void boxesAtTheEdgesOfItsBlocks();
     void longBoxWorksAsOneGroup();
     void setInputVal();
     void isInList_data();
@@ -1139,6 +1143,159 @@ void TestRadioBox::clickKeepsTheKeyboardWhereverTheBoxSits()
     QCOMPARE(QApplication::focusWidget(), box->getItem(2, found).radioBtn);
     if (scroll)
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+}
+
+void TestRadioBox::setFocusAndTabLandOnTheCheckedChoice_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("focused");     // where setFocus() on the box puts the keyboard
+    QTest::addColumn<QStringList>("forward"); // Tab from the control before the box
+
+    const QString none = u"the box, no choice"_qs;
+    QTest::newRow("nothing picked yet") << QStringList{} << none << QStringList{u"after"_qs};
+    QTest::newRow("after a click") << QStringList{u"click 2"_qs} << u"radio 2"_qs
+                                   << QStringList{u"radio 2"_qs, u"after"_qs};
+    QTest::newRow("after a pick by the program, then another")
+        << QStringList{u"pick 3"_qs, u"pick 1"_qs} << u"radio 1"_qs << QStringList{u"radio 1"_qs, u"after"_qs};
+    QTest::newRow("after the program cleared the selection")
+        << QStringList{u"click 2"_qs, u"pick -1"_qs} << none << QStringList{u"after"_qs};
+    QTest::newRow("after setItems") << QStringList{u"click 2"_qs, u"setItems"_qs} << none
+                                    << QStringList{u"after"_qs};
+    QTest::newRow("after resetItems") << QStringList{u"click 2"_qs, u"resetItems"_qs} << none
+                                      << QStringList{u"after"_qs};
+    QTest::newRow("after resetItems and a new pick")
+        << QStringList{u"click 2"_qs, u"resetItems"_qs, u"click 2"_qs} << u"radio 2"_qs
+        << QStringList{u"radio 2"_qs, u"after"_qs};
+    QTest::newRow("after setItems and a new pick")
+        << QStringList{u"click 2"_qs, u"setItems"_qs, u"pick 0"_qs} << u"radio 0"_qs
+        << QStringList{u"radio 0"_qs, u"after"_qs};
+}
+
+// The box is one stop: its checked choice, or none while no choice is
+// checked; setFocus() goes to that choice, or to no choice at all.
+void TestRadioBox::setFocusAndTabLandOnTheCheckedChoice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, focused);
+    QFETCH(QStringList, forward);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    auto *box = new TRadioBox(&window);
+    layout->addWidget(box);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(after);
+    const QStringList items{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs};
+    box->setItems(items);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        QSKIP("The window cannot be activated on this platform");
+
+    for (const QString &step : std::as_const(steps)) {
+        const int index = step.section(u' ', 1).toInt();
+        bool found = false;
+        if (step.startsWith(u"click"))
+            QTest::mouseClick(box->getItem(index, found).radioBtn, Qt::LeftButton);
+        else if (step.startsWith(u"pick"))
+            box->setItemIndex(index);
+        else if (step == u"setItems")
+            box->setItems({u"p"_qs, u"q"_qs, u"r"_qs, u"s"_qs});
+        else
+            box->resetItems(items);
+    }
+    const auto nameOf = [&](const QWidget *widget) {
+        if (widget == before)
+            return u"before"_qs;
+        if (widget == after)
+            return u"after"_qs;
+        const QString choice = choiceControlName(box, widget);
+        if (!choice.isEmpty())
+            return choice;
+        // The box's own place in the tab order, holding none of its choices.
+        if (widget && box->isAncestorOf(widget) && widget->isVisible())
+            return u"the box, no choice"_qs;
+        return u"other"_qs;
+    };
+
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    box->setFocus();
+    QCOMPARE(nameOf(QApplication::focusWidget()), focused);
+    QVERIFY(box->hasFocus());
+
+    before->setFocus();
+    verifyTabWalk(u"before"_qs, forward, nameOf);
+}
+
+void TestRadioBox::boxesAtTheEdgesOfItsBlocks_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("from"); // choices the box held before, refilled by resetItems; 0: built anew
+
+    for (const int count : {255, 256, 257, 511, 512, 513}) {
+        QTest::newRow(qPrintable(u"%1 choices built"_qs.arg(count))) << count << 0;
+        QTest::newRow(qPrintable(u"%1 choices refilled from 600"_qs.arg(count))) << count << 600;
+        QTest::newRow(qPrintable(u"%1 choices refilled from 10"_qs.arg(count))) << count << 10;
+    }
+}
+
+// The choices sit in blocks of 256 under the box: a box that fills its last
+// block exactly, or starts a new one with one choice, shows, paints and
+// picks every choice, with nothing of an earlier fill left behind.
+void TestRadioBox::boxesAtTheEdgesOfItsBlocks()
+{
+    QFETCH(int, count);
+    QFETCH(int, from);
+
+    const auto captions = [](int n) {
+        QStringList items;
+        for (int i = 0; i < n; ++i)
+            items << u"区 %1"_qs.arg(i);
+        return items;
+    };
+    Fixture f;
+    if (from > 0)
+        f.box->setItems(captions(from));
+    f.box->resetItems(captions(count));
+    f.window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&f.window))
+        QSKIP("The window cannot be activated on this platform");
+    // What a refill dropped is gone before the choices are used.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(f.box->getCount(), count);
+    QCOMPARE(f.box->findChildren<QRadioButton *>().size(), count);
+    QCOMPARE(f.box->findChildren<QLabel *>().size(), count);
+    const int row = f.item(0).captionLabel->height() + 3;
+    const int top = inBox(f.box, f.item(0).captionLabel).top();
+    for (int i = 0; i < count; ++i) {
+        const ST_RadioBtnInf item = f.item(i);
+        QVERIFY2(item.radioBtn && item.captionLabel, qPrintable(QString::number(i)));
+        QVERIFY2(item.radioBtn->isVisible() && item.captionLabel->isVisible(), qPrintable(QString::number(i)));
+        QCOMPARE(item.captionLabel->text(), u"区 %1"_qs.arg(i));
+        QCOMPARE(inBox(f.box, item.captionLabel).top(), top + i * row);
+    }
+    QVERIFY(f.box->rect().contains(inBox(f.box, f.item(count - 1).captionLabel)));
+
+    // The last choice is picked and painted; the arrows go round the ends.
+    QTest::mouseClick(f.item(count - 1).radioBtn, Qt::LeftButton);
+    QCOMPARE(f.checkedIndex(), count - 1);
+    const QImage last = f.box->grab(inBox(f.box, f.item(count - 1).captionLabel)).toImage();
+    QVERIFY(!last.isNull());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(f.box->itemIndex, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(f.box->itemIndex, count - 2);
+    QCOMPARE(f.checkedIndex(), count - 2);
+    // The pick across the blocks left one choice checked.
+    int checked = 0;
+    for (const QRadioButton *button : f.box->findChildren<QRadioButton *>())
+        checked += button->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
 }
 
 void TestRadioBox::setInputVal()
