@@ -4,8 +4,12 @@
 // laid out, replaced controls deleted, the window painted). Prints the median
 // of many clicks per size and how the time grows from 50 to 500 choices, as
 // BENCH rows. The two sizes are shown in windows of one size and clicked in
-// turn. Then a selector with one level of 20,000 choices is taken down.
-// Runs without arguments; an argument scales the number of clicks.
+// turn. Then a selector with one level of 20,000 and of 40,000 choices is
+// built and taken down, and the same levels are loaded into a shown window:
+// the build, the first paint, the first pick and a later pick, with how each
+// grows from 20,000 to 40,000 choices and how the first pick compares with a
+// later one. Runs without arguments; an argument scales the number of clicks
+// and rounds.
 
 #include "controls/Cradioboxunit.h"
 #include "controls/Radiobox.h"
@@ -18,6 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,6 +172,74 @@ LongLevel longLevel(int choices)
     return result;
 }
 
+// One level of `choices` choices (towns, postal codes) loaded into a
+// selector on a window already on the screen, as an application loads a long
+// data file into its form: the milliseconds the build takes, then the first
+// paint of the window, the first pick (a real click on a choice in sight,
+// timed like the clicks above) and the median of the later picks.
+struct ShownLevel {
+    double builtMs = 0;
+    double paintedMs = 0;
+    double firstPickMs = 0;
+    double laterPickMs = 0;
+};
+
+// Level 0 of a selector, clicked at a choice; the milliseconds until the
+// click's whole response is done, or -1 when the pick did not land.
+double timedPick(QWidget &window, Quillet::TRadioSelect *select, int choice)
+{
+    bool found = false;
+    QRadioButton *button = select->getItem(0)->radioBox->getItem(choice, found).radioBtn;
+    if (!found)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    finishResponse(window);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
+    return select->itemIndexText == QString::number(choice) ? ms : -1;
+}
+
+bool shownLongLevel(int choices, int laterPicks, ShownLevel &result)
+{
+    QStringList text{QStringLiteral("<attr>"), QStringLiteral("<lv0 bcpt=\"町名\" bos=0>"), QStringLiteral("</attr>")};
+    for (int i = 0; i < choices; ++i)
+        text << QStringLiteral("<rg0 cap=\"町 %1\">").arg(i) << QStringLiteral("</rg0>");
+    QWidget window;
+    window.resize(400, 400);
+    // On a panel of the window, as on a form; the window keeps its size.
+    auto *host = new QWidget(&window);
+    host->resize(window.size());
+    auto *select = new Quillet::TRadioSelect(host);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        std::fprintf(stderr, "the window was not exposed; the times still count\n");
+    QCoreApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    select->setItems(text);
+    result.builtMs = timer.nsecsElapsed() / 1e6;
+    timer.restart();
+    finishResponse(window);
+    result.paintedMs = timer.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
+
+    // Choices in sight of the window, a different one each time.
+    result.firstPickMs = timedPick(window, select, 5);
+    std::vector<double> later;
+    for (int i = 0; i < laterPicks; ++i)
+        later.push_back(timedPick(window, select, i % 2 ? 5 : 9));
+    if (result.firstPickMs < 0 || std::any_of(later.begin(), later.end(), [](double ms) { return ms < 0; })) {
+        std::fprintf(stderr, "1x%d shown: a pick did not land (%s)\n", choices, qPrintable(select->itemIndexText));
+        return false;
+    }
+    std::sort(later.begin(), later.end());
+    result.laterPickMs = later[later.size() / 2];
+    return true;
+}
+
 void row(const char *name, double figure, const char *unit, const char *goalText, double goal)
 {
     const double ratio = figure / goal;
@@ -210,6 +284,51 @@ int main(int argc, char **argv)
     row("selector 1x20000 built", level20k.builtMs, " ms", "< 3000 ms", 3000.0);
     row("selector build growth 1x40000/1x20000", level40k.builtMs / level20k.builtMs, "x", "<= 2.5x (linear)", 2.5);
     row("selector 1x20000 taken down", level20k.takenDownMs, " ms", "< 1000 ms", 1000.0);
+
+    // Into a shown window, both sizes in turn, round by round; medians.
+    const int rounds = std::max(1, int(3 * scale));
+    const int laterPicks = std::max(3, int(5 * scale));
+    std::vector<ShownLevel> shown20k, shown40k;
+    for (int round = 0; round < rounds; ++round) {
+        for (auto [choices, into] : {std::pair{20000, &shown20k}, std::pair{40000, &shown40k}}) {
+            ShownLevel level;
+            if (!shownLongLevel(choices, laterPicks, level))
+                return 1;
+            into->push_back(level);
+        }
+    }
+    const auto median = [](const std::vector<ShownLevel> &levels, double ShownLevel::*field) {
+        std::vector<double> values;
+        for (const ShownLevel &level : levels)
+            values.push_back(level.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    struct Measure {
+        const char *name;
+        double ShownLevel::*field;
+    };
+    const Measure measures[] = {{"built", &ShownLevel::builtMs},
+                                {"first paint", &ShownLevel::paintedMs},
+                                {"first pick", &ShownLevel::firstPickMs},
+                                {"later pick", &ShownLevel::laterPickMs}};
+    for (const auto &[choices, levels] : {std::pair{20000, &shown20k}, std::pair{40000, &shown40k}}) {
+        std::printf("selector 1 level x %d choices in a shown window, medians of %d rounds:", choices, rounds);
+        for (const Measure &measure : measures)
+            std::printf(" %s %.0f ms%s", measure.name, median(*levels, measure.field),
+                        measure.field == &ShownLevel::laterPickMs ? "\n" : ",");
+    }
+    std::fflush(stdout);
+    for (const Measure &measure : measures) {
+        const std::string name = std::string("selector shown ") + measure.name + " growth 1x40000/1x20000";
+        row(name.c_str(), median(shown40k, measure.field) / median(shown20k, measure.field), "x", "<= 2.5x (linear)",
+            2.5);
+    }
+    for (const auto &[choices, levels] : {std::pair{20000, &shown20k}, std::pair{40000, &shown40k}}) {
+        const std::string name = "selector shown 1x" + std::to_string(choices) + " first pick/later pick";
+        row(name.c_str(), median(*levels, &ShownLevel::firstPickMs) / median(*levels, &ShownLevel::laterPickMs), "x",
+            "<= 1.5x", 1.5);
+    }
 
     return 0;
 }

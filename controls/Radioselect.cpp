@@ -757,37 +757,15 @@ void TRadioSelect::reapplySettings()
 {
     // What the ten writers would relay, given only where a level differs
     // (levels made since the last writer ran): the rest would be set to what
-    // it holds and laid out to where it stands.
-    const QColor color = m_font.color;
+    // it holds and laid out to where it stands. Font settings nobody gave
+    // stay unapplied: the selector keeps showing the font it inherits.
     for (CRadioBoxUnit *unit : std::as_const(m_levels)) {
         TRadioBox *box = unit->radioBox;
         QLabel *label = unit->captionLabel;
         if (!box || !label)
             continue;
-        const QFont labelFont = label->font();
-        const bool ownFont = label->testAttribute(Qt::WA_SetFont) && labelFont.resolveMask() == QFont::AllPropertiesResolved;
-        if (m_font.size > 0 && (!ownFont || labelFont.pointSize() != m_font.size))
-            setOwnFont(label, [size = m_font.size](QFont &font) { font.setPointSize(size); });
-        if (box->fontSize() != m_font.size)
-            box->setFontSize(m_font.size);
-        const QPalette &labelColours = label->palette();
-        if (!label->testAttribute(Qt::WA_SetPalette) || labelColours.color(QPalette::Active, QPalette::WindowText) != color
-            || labelColours.color(QPalette::Inactive, QPalette::WindowText) != color)
-            setLabelColor(label, color);
-        if (box->fontColor() != color)
-            box->setFontColor(color);
-        if (!ownFont || label->font().family() != m_font.name)
-            setOwnFont(label, [name = m_font.name](QFont &font) { font.setFamily(name); });
-        if (box->fontName() != m_font.name)
-            box->setFontName(m_font.name);
-        if (box->fontBold() != m_font.bold)
-            box->setFontBold(m_font.bold);
-        if (box->fontItalic() != m_font.italic)
-            box->setFontItalic(m_font.italic);
-        if (box->fontUnderline() != m_font.underline)
-            box->setFontUnderline(m_font.underline);
-        if (box->fontStrikeOut() != m_font.strikeOut)
-            box->setFontStrikeOut(m_font.strikeOut);
+        if (m_fontGiven)
+            reapplyFont(box, label);
         if (box->vSpace() != m_vSpace)
             box->setVSpace(m_vSpace);
         if (box->hSpace() != m_hSpace)
@@ -795,7 +773,37 @@ void TRadioSelect::reapplySettings()
         if (box->interval() != m_interval)
             box->setInterval(m_interval);
     }
-    setFontAttribute();
+    if (m_fontGiven)
+        setFontAttribute();
+}
+
+void TRadioSelect::reapplyFont(TRadioBox *box, QLabel *label)
+{
+    const QColor color = m_font.color;
+    const QFont labelFont = label->font();
+    const bool ownFont = label->testAttribute(Qt::WA_SetFont) && labelFont.resolveMask() == QFont::AllPropertiesResolved;
+    if (m_font.size > 0 && (!ownFont || labelFont.pointSize() != m_font.size))
+        setOwnFont(label, [size = m_font.size](QFont &font) { font.setPointSize(size); });
+    if (box->fontSize() != m_font.size)
+        box->setFontSize(m_font.size);
+    const QPalette &labelColours = label->palette();
+    if (!label->testAttribute(Qt::WA_SetPalette) || labelColours.color(QPalette::Active, QPalette::WindowText) != color
+        || labelColours.color(QPalette::Inactive, QPalette::WindowText) != color)
+        setLabelColor(label, color);
+    if (box->fontColor() != color)
+        box->setFontColor(color);
+    if (!ownFont || label->font().family() != m_font.name)
+        setOwnFont(label, [name = m_font.name](QFont &font) { font.setFamily(name); });
+    if (box->fontName() != m_font.name)
+        box->setFontName(m_font.name);
+    if (box->fontBold() != m_font.bold)
+        box->setFontBold(m_font.bold);
+    if (box->fontItalic() != m_font.italic)
+        box->setFontItalic(m_font.italic);
+    if (box->fontUnderline() != m_font.underline)
+        box->setFontUnderline(m_font.underline);
+    if (box->fontStrikeOut() != m_font.strikeOut)
+        box->setFontStrikeOut(m_font.strikeOut);
 }
 
 QList<CRadioBoxUnit *> TRadioSelect::relayLevels() const
@@ -805,6 +813,7 @@ QList<CRadioBoxUnit *> TRadioSelect::relayLevels() const
 
 void TRadioSelect::relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay)
 {
+    m_fontGiven = true;
     for (CRadioBoxUnit *unit : relayLevels()) {
         if (unit->radioBox && unit->captionLabel)
             relay(unit->radioBox, unit->captionLabel);

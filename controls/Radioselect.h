@@ -64,6 +64,10 @@ QUILLET_EXPORT SelectLayout layoutRadioSelect(const QList<SelectLevelMetrics> &l
 // each lower level lists the children of the choice selected one level up,
 // and a pick refills the levels below it.
 //
+// Until the program or its form gives it font settings, the selector and its
+// levels show the font they inherit (the form's, the application's), before
+// a pick and after it, as the other controls do.
+//
 // The selector tells its owner of a pick, once the levels below are refilled
 // and laid out, through clicked(), and of a changed direct-input value through
 // doubleClicked(): the panel events an owner listens to. Neither is raised
@@ -304,6 +308,8 @@ private:
     void relayFont(const std::function<void(TRadioBox *, QLabel *)> &relay);
     // A pick's re-application of the first ten writers' values.
     void reapplySettings();
+    // The seven font settings, given to one level where it lacks them.
+    void reapplyFont(TRadioBox *box, QLabel *label);
     // The levels the relaying writers reach now.
     QList<CRadioBoxUnit *> relayLevels() const;
     void focusChanged(QWidget *old, QWidget *now);
@@ -317,6 +323,9 @@ private:
     QList<CRadioBoxUnit *> m_levels;
     int m_levelCursor = 0;
     GuiFont m_font;
+    // The program or the form set a font setting. Until then the selector and
+    // its levels show the font they inherit, and a pick leaves it so.
+    bool m_fontGiven = false;
     int m_boxHeight = 0;
     int m_boxWidth = 0;
     TDirectionType m_directionType = TGUIComInf::dtVertical;

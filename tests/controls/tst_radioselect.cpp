@@ -475,6 +475,10 @@ private Q_SLOTS:
     void tabWalksTheLevelsInOrder();
     void enterShowsTheFocusFrames();
     void writersRelayToLevels();
+    void pickKeepsTheInheritedFont_data();
+    void pickKeepsTheInheritedFont();
+    void levelsWithoutCaptionsFollowTheInheritedFont_data();
+    void levelsWithoutCaptionsFollowTheInheritedFont();
     void panelStyles_data();
     void panelStyles();
     void maxCaptionWidthReference();
@@ -1070,6 +1074,11 @@ void TestRadioSelect::keyboardPicks_data()
         << Place::GroupBox
         << QStringList{u"pick 1 1"_qs, u"setItemIndex 0,x,0"_qs, u"key Down"_qs, u"key Up"_qs, u"keypad Down"_qs}
         << QStringList{u"focus=selector"_qs, u"levels=0,-1,0"_qs, u"picks=1"_qs};
+    QTest::newRow("arrows at the selector after a pick at level 1, a new text and setItemIndex change nothing")
+        << Place::GroupBox
+        << QStringList{u"pick 1 1"_qs, u"text"_qs, u"setItemIndex 0,0"_qs, u"key Down"_qs, u"key Up"_qs,
+                       u"keypad Down"_qs}
+        << QStringList{u"focus=selector"_qs, u"levels=0,0,0"_qs, u"items2=小/中/大"_qs, u"picks=1"_qs};
 
     // The keypad's arrows, NumLock off, as the main ones.
     QTest::newRow("keypad Down picks the next choice and refills the levels below")
@@ -1329,6 +1338,129 @@ void TestRadioSelect::writersRelayToLevels()
     f.select->setCaption(u"Panel"_qs);
     f.select->setCapMargin(4);
     QCOMPARE(f.select->caption(), QString());
+}
+
+void TestRadioSelect::pickKeepsTheInheritedFont_data()
+{
+    QTest::addColumn<bool>("application");
+    QTest::addColumn<QStringList>("pick");
+    QTest::addColumn<QString>("levels");
+
+    const QStringList toLevel1{u"outside"_qs, u"key Tab"_qs, u"key Tab"_qs, u"key Tab"_qs};
+    QTest::newRow("click, the application's font") << true << QStringList{u"pick 1 1"_qs} << u"0,1,0"_qs;
+    QTest::newRow("click, the form's font") << false << QStringList{u"pick 1 1"_qs} << u"0,1,0"_qs;
+    QTest::newRow("caption click, the form's font") << false << QStringList{u"caption 0 2"_qs} << u"2,0,0"_qs;
+    QTest::newRow("key, the application's font") << true << toLevel1 + QStringList{u"key Down"_qs} << u"0,1,0"_qs;
+    QTest::newRow("key, the form's font") << false << toLevel1 + QStringList{u"key Down"_qs} << u"0,1,0"_qs;
+    QTest::newRow("setItemIndex, the application's font")
+        << true << QStringList{u"setItemIndex 0,1,0"_qs} << u"0,1,0"_qs;
+    QTest::newRow("setItemIndex, the form's font") << false << QStringList{u"setItemIndex 0,1,0"_qs} << u"0,1,0"_qs;
+}
+
+// A selector given no font settings shows the font it inherits (the
+// application's, its form's) before a pick and after it, and follows a later
+// change of that font as a selector built in it.
+void TestRadioSelect::pickKeepsTheInheritedFont()
+{
+    QFETCH(bool, application);
+    QFETCH(QStringList, pick);
+    QFETCH(QString, levels);
+
+    const QFont applicationFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(applicationFont); });
+    // The application's font reaches the windows through posted events.
+    const auto inherit = [&](QWidget &window, int points) {
+        QFont font = applicationFont;
+        font.setPointSize(points);
+        if (application)
+            QApplication::setFont(font);
+        else
+            window.setFont(font);
+        return testsupport::waitFor([&] { return window.font().pointSize() == points; });
+    };
+    Fixture f(materials(), Place::GroupBox);
+    if (pick.contains(u"key Down"_qs) && !f.active)
+        QSKIP("The window cannot be activated on this platform");
+    QVERIFY(inherit(f.window, 16));
+
+    // Every text of the selector, in the size it shows.
+    const auto sizes = [&f] {
+        QStringList seen{u"selector %1"_qs.arg(f.select->font().pointSize())};
+        for (int level = 0; level < f.select->getCount(); ++level) {
+            QStringList choices;
+            for (int i = 0; i < f.box(level)->getCount(); ++i)
+                choices << QString::number(f.choice(level, i).captionLabel->font().pointSize());
+            seen << u"caption %1: %2, choices %3"_qs.arg(level).arg(f.label(level)->font().pointSize())
+                        .arg(choices.join(u' '));
+        }
+        return seen;
+    };
+    const auto expected = [&f](int points) {
+        QStringList seen{u"selector %1"_qs.arg(points)};
+        for (int level = 0; level < f.select->getCount(); ++level)
+            seen << u"caption %1: %2, choices %3"_qs.arg(level).arg(points)
+                        .arg(QStringList(f.box(level)->getCount(), QString::number(points)).join(u' '));
+        return seen;
+    };
+    QCOMPARE(sizes(), expected(16));
+
+    runAndCompare(f, pick, {u"levels="_qs + levels, u"picks=1"_qs});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sizes(), expected(16));
+    if (QTest::currentDataTag() == QByteArrayLiteral("click, the application's font"))
+        QVERIFY(testsupport::saveScreenshot(f.window.grab().toImage(), u"radioselect-font-after-pick.png"_qs));
+
+    // A later change of the inherited font reaches every text, and the
+    // selector takes the size of one built in that font.
+    QVERIFY(inherit(f.window, 20));
+    QCOMPARE(sizes(), expected(20));
+    QWidget window;
+    QVERIFY(inherit(window, 20));
+    auto *fresh = new TRadioSelect(&window);
+    fresh->setItems(materials());
+    fresh->setItemIndex(levels);
+    QCOMPARE(fresh->itemIndexText, levels);
+    QCOMPARE(fresh->font().pointSize(), 20);
+    QCOMPARE(f.select->size(), fresh->size());
+    QCOMPARE(f.select->sizeHint(), fresh->size());
+}
+
+void TestRadioSelect::levelsWithoutCaptionsFollowTheInheritedFont_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::newRow("levels one below the other") << int(dtVertical);
+    QTest::newRow("levels side by side") << int(dtHorizontal);
+}
+
+// Levels whose structure text gives no caption: the empty caption above each
+// box takes the height of a line in the new font, as in a fresh build.
+void TestRadioSelect::levelsWithoutCaptionsFollowTheInheritedFont()
+{
+    QFETCH(int, direction);
+    const QStringList text = lines({u"<attr>", u"<lv0 bos=1>", u"<lv1 bos=1>", u"</attr>", u"<rg0 cap=\"木材\">",
+                                    u"<rg1 cap=\"杉\">", u"</rg1>", u"<rg1 cap=\"檜\">", u"</rg1>", u"</rg0>",
+                                    u"<rg0 cap=\"金属\">", u"<rg1 cap=\"鉄\">", u"</rg1>", u"</rg0>"});
+    QFont big = QApplication::font();
+    big.setPointSize(20);
+
+    Fixture f(text);
+    f.select->setDirectionType(TDirectionType(direction));
+    QCOMPARE(f.select->GetGUICaption(0), QString());
+    const QSize before = f.select->size();
+    f.window.setFont(big);
+
+    QWidget window;
+    window.setFont(big);
+    auto *fresh = new TRadioSelect(&window);
+    fresh->setItems(text);
+    fresh->setDirectionType(TDirectionType(direction));
+    QCOMPARE(f.label(1)->size(), fresh->getItem(1)->captionLabel->size());
+    QCOMPARE(f.box(1)->pos(), fresh->getItem(1)->radioBox->pos());
+    QCOMPARE(f.select->size(), fresh->size());
+    QVERIFY(f.select->height() > before.height());
+    if (direction == dtVertical)
+        QVERIFY(testsupport::saveScreenshot(f.window.grab().toImage(), u"radioselect-no-captions-font.png"_qs));
 }
 
 void TestRadioSelect::panelStyles_data()
