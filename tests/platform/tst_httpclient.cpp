@@ -18,6 +18,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <mutex>
+
 using platform::EHttpError;
 using platform::HttpClient;
 using testsupport::RawServer;
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void brokenTransfers();
     void slowConnectLeavesTheReadTimeOutWhole();
     void connectionRefusedSaysSo();
+    void addressWithoutHttpSchemeIsRefused_data();
+    void addressWithoutHttpSchemeIsRefused();
     void encodeUrl_data();
     void encodeUrl();
     void requestsWithBlanks_data();
@@ -843,6 +847,73 @@ void TestHttpClient::connectionRefusedSaysSo()
         QVERIFY2(error.message().contains(QStringLiteral("connect"), Qt::CaseInsensitive), qPrintable(error.message()));
     }
     QCOMPARE(client.responseCode(), 0);
+}
+
+void TestHttpClient::addressWithoutHttpSchemeIsRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("refused");
+    // The library would guess "http://" for these and look the first part up as a host.
+    QTest::newRow("bare path") << "dif/product/FLAG_VERSION_FILE" << true;
+    QTest::newRow("host without a scheme") << "update.example/p/Setup_9_1.exe" << true;
+    QTest::newRow("host and port without a scheme") << "update.example:8080/p/Setup_9_1.exe" << true;
+    QTest::newRow("scheme with one slash") << "http:/update.example/p/version.ini" << true;
+    QTest::newRow("another scheme") << "ftp://update.example/p/version.ini" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("scheme in capitals") << "HTTP://update.example/p/version.ini" << false;
+}
+
+void TestHttpClient::addressWithoutHttpSchemeIsRefused()
+{
+    // Refused before anything goes out: every request to a name goes to this
+    // proxy instead, which records it.
+    QFETCH(QString, url);
+    QFETCH(bool, refused);
+    std::mutex seenLock;
+    QStringList seen;
+    RawServer proxy([&](int socket, const QByteArray &head) {
+        {
+            std::lock_guard lock(seenLock);
+            seen << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+        }
+        RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        return RawServer::End::Close;
+    });
+    QVERIFY(proxy.isListening());
+    const QByteArray proxyUrl = proxy.url(QString()).toLatin1();
+    qputenv("http_proxy", proxyUrl);
+    qputenv("no_proxy", "");
+    const auto unset = qScopeGuard([] {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+    });
+
+    HttpClient client;
+    for (const bool head : {false, true}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString message;
+        try {
+            if (head)
+                client.head(url);
+            else
+                client.get(url, out);
+        } catch (const EHttpError &error) {
+            message = error.message();
+        }
+        if (refused) {
+            QCOMPARE(message, QStringLiteral("Not an http:// or https:// address: ") + url);
+            QCOMPARE(client.responseCode(), 0);
+        } else {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        }
+    }
+    std::lock_guard lock(seenLock);
+    if (refused)
+        QCOMPARE(seen, QStringList());
+    else
+        QCOMPARE(seen, (QStringList{QStringLiteral("GET http://update.example/p/version.ini HTTP/1.1"),
+                                    QStringLiteral("HEAD http://update.example/p/version.ini HTTP/1.1")}));
 }
 
 void TestHttpClient::encodeUrl_data()
