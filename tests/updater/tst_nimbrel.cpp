@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,12 +82,12 @@ platform::WindowId shownWindow(qint64 pid, const QString &title)
 class ShownRun
 {
 public:
-    ShownRun(const QString &program, const QString &dir, const QProcessEnvironment &env)
+    ShownRun(const QString &program, const QString &dir, const QProcessEnvironment &env, const QStringList &arguments = {})
     {
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir);
         testsupport::VirtualDisplay::dieWithTest(process);
-        process.start(program, {});
+        process.start(program, arguments);
         process.waitForStarted();
         pid = process.processId();
     }
@@ -1791,16 +1792,24 @@ void TestNimbrelProgram::noticePageFromAPrivateServer_data()
     QTest::addColumn<TestCa::Server>("certificate"); // of the page server
     QTest::addColumn<QString>("caFile"); // in NIMBREL_CA_FILE: "ca", "intermediate", "ca refusing servers", "" for none
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("host");   // in the link; empty: the server's address. Others lead to it through a hosts file
+    QTest::addColumn<QString>("locale"); // LANG and LC_ALL of the run; empty: the test's own
 
     const TestCa::Server standard;
-    QTest::newRow("CA named: the page shows") << standard << "ca" << true;
-    QTest::newRow("CA not named: refused") << standard << "" << false;
+    QTest::newRow("CA named: the page shows") << standard << "ca" << true << QString() << QString();
+    QTest::newRow("CA not named: refused") << standard << "" << false << QString() << QString();
     QTest::newRow("CA named, certificate for another host: refused")
-        << TestCa::Server{.names = QStringLiteral("DNS:update.example")} << "ca" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:update.example")} << "ca" << false << QString() << QString();
     // As downloads do.
-    QTest::newRow("only the intermediate CA named: the page shows") << TestCa::Server{.intermediate = true} << "intermediate" << true;
-    QTest::newRow("address only in the common name: the page shows") << TestCa::Server{.names = QString()} << "ca" << true;
-    QTest::newRow("CA named as refused for servers: refused") << standard << "ca refusing servers" << false;
+    QTest::newRow("only the intermediate CA named: the page shows")
+        << TestCa::Server{.intermediate = true} << "intermediate" << true << QString() << QString();
+    QTest::newRow("address only in the common name: the page shows")
+        << TestCa::Server{.names = QString()} << "ca" << true << QString() << QString();
+    QTest::newRow("CA named as refused for servers: refused") << standard << "ca refusing servers" << false << QString() << QString();
+    // The browser gives the name of a .de server back in Unicode; a program
+    // that a service or a scheduler starts may run in the C locale.
+    QTest::newRow("internationalised name, C locale: the page shows")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "ca" << true << "xn--bcher-kva.de" << "C";
 }
 
 void TestNimbrelProgram::noticePageFromAPrivateServer()
@@ -1810,6 +1819,13 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     QFETCH(TestCa::Server, certificate);
     QFETCH(QString, caFile);
     QFETCH(bool, shown);
+    QFETCH(QString, host);
+    QFETCH(QString, locale);
+    if (!host.isEmpty()) {
+        const QString skip = testsupport::privateMountSkipReason(QStringLiteral("/etc/hosts"));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+    }
     testsupport::VirtualDisplay x;
     if (!x.start())
         QSKIP(qPrintable(x.skipReason()));
@@ -1821,15 +1837,26 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     TestServer pages(ca);
     pages.serve("/notice.html", "<html><body style=\"background:#20c040\">9.1</body></html>", 200, "text/html; charset=utf-8");
     QVERIFY2(pages.start(), qPrintable(pages.error()));
-    serveNoticeWithLink(pages.url(QStringLiteral("/notice.html")));
+    serveNoticeWithLink(host.isEmpty() ? pages.url(QStringLiteral("/notice.html"))
+                                       : QStringLiteral("https://%1:%2/notice.html").arg(host).arg(pages.port()));
+    testsupport::Command command{m_inst->appDir() + QStringLiteral("nimbrel.exe"), {}};
+    if (!host.isEmpty()) {
+        const QString hosts = m_inst->root() + QStringLiteral("hosts");
+        testsupport::writeFile(hosts, "127.0.0.1 localhost " + QUrl::toAce(host) + '\n');
+        command = testsupport::withSystemFileReplaced(hosts, QStringLiteral("/etc/hosts"), command.program, command.arguments);
+    }
 
     QProcessEnvironment env = displayEnvironment(x.display());
+    if (!locale.isEmpty()) {
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+    }
     const QMap<QString, QString> caFiles{{QStringLiteral("ca"), ca.caFile()},
                                          {QStringLiteral("intermediate"), ca.intermediateFile()},
                                          {QStringLiteral("ca refusing servers"), ca.serverRefusingCaFile()}};
     if (!caFile.isEmpty())
         env.insert(QStringLiteral("NIMBREL_CA_FILE"), caFiles.value(caFile));
-    ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), env);
+    ShownRun run(command.program, m_inst->appDir(), env, command.arguments);
     const platform::WindowId question = run.waitForWindow(QuestionCaption);
     if (!question)
         QFAIL(qPrintable(run.failure("the update question did not show")));
