@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include <curl/curl.h>
-#include <idn2.h>
+#include <unicode/uidna.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -112,25 +112,31 @@ bool isAscii(const QByteArray &bytes)
 // The host as a connection names it, and so checks the server's certificate
 // against: an internationalised name in its ASCII (punycode) form, a name in
 // ASCII and an address as they are. Empty when the name has no ASCII form.
-// Both requests and the browser's trust check convert here, by the rules the
-// library applies to a host itself (IDNA2008 with the TR46 mapping, falling
-// back to the transitional one), but from UTF-8: the library reads a host in
-// the locale's character set, so that a C locale, as services and schedulers
-// start programs, would refuse every such name.
+// Both requests and the browser's trust check convert here, from UTF-8 by
+// IDNA2008 with the UTS #46 mapping (falling back to the transitional one),
+// never through the library: it reads a host in the locale's character set,
+// so a C locale, as services and schedulers start programs, would refuse
+// every such name.
 QByteArray connectionHostName(const QByteArray &utf8)
 {
     if (isAscii(utf8))
         return utf8;
-    const auto *input = reinterpret_cast<const uint8_t *>(utf8.constData());
-    char *ascii = nullptr;
-    int rc = idn2_lookup_u8(input, reinterpret_cast<uint8_t **>(&ascii), IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
-    if (rc != IDN2_OK)
-        rc = idn2_lookup_u8(input, reinterpret_cast<uint8_t **>(&ascii), IDN2_TRANSITIONAL);
-    if (rc != IDN2_OK || !ascii)
-        return QByteArray();
-    const QByteArray converted(ascii);
-    idn2_free(ascii);
-    return converted;
+    for (const uint32_t options : {uint32_t(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ),
+                                   uint32_t(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ)}) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UIDNA, void (*)(UIDNA *)> idna(uidna_openUTS46(options, &status), &uidna_close);
+        if (U_FAILURE(status))
+            continue;
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        QByteArray ascii(utf8.size() * 4 + 64, Qt::Uninitialized);
+        const int32_t length = uidna_nameToASCII_UTF8(idna.get(), utf8.constData(), int32_t(utf8.size()),
+                                                      ascii.data(), int32_t(ascii.size()), &info, &status);
+        if (U_SUCCESS(status) && info.errors == 0 && length > 0 && length <= ascii.size()) {
+            ascii.truncate(length);
+            return ascii;
+        }
+    }
+    return QByteArray();
 }
 
 // What a request hands the library: `url` with the path encoded and the host

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-webengine-dev
-  libcurl4-openssl-dev libidn2-dev libssl-dev openssl
+  libcurl4-openssl-dev libssl-dev openssl
   libicu-dev libboost-dev libcpp-httplib-dev
   xvfb xauth libxcb-xtest0-dev fonts-ipafont-gothic openbox
   qt6-translations-l10n
