@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <curl/curl.h>
+#include <unicode/uidna.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -103,23 +104,77 @@ QByteArray addressBytes(const QByteArray &host)
     return QByteArray();
 }
 
-// The host as a download's connection names it, and so checks the server's
-// certificate against: an internationalised name in its ASCII (punycode)
-// form, converted by the library as it converts the host of a URL; a name in
-// ASCII and an address as they are. Empty when the library refuses the name.
-QByteArray connectionHostName(const QString &host)
+bool isAscii(const QByteArray &bytes)
 {
-    const QByteArray utf8 = host.toUtf8();
-    if (std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The host as a connection names it, and so checks the server's certificate
+// against: an internationalised name in its ASCII (punycode) form, a name in
+// ASCII and an address as they are. Empty when the name has no ASCII form.
+// Both requests and the browser's trust check convert here, from UTF-8 by
+// IDNA2008 with the UTS #46 mapping (falling back to the transitional one),
+// never through the library: it reads a host in the locale's character set,
+// so a C locale, as services and schedulers start programs, would refuse
+// every such name.
+QByteArray connectionHostName(const QByteArray &utf8)
+{
+    if (isAscii(utf8))
         return utf8;
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    char *ascii = nullptr;
-    if (!url || curl_url_set(url.get(), CURLUPART_HOST, utf8.constData(), 0) != CURLUE_OK
-        || curl_url_get(url.get(), CURLUPART_HOST, &ascii, CURLU_PUNYCODE) != CURLUE_OK || !ascii)
-        return QByteArray();
-    const QByteArray converted(ascii);
-    curl_free(ascii);
-    return converted;
+    for (const uint32_t options : {uint32_t(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ),
+                                   uint32_t(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ)}) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UIDNA, void (*)(UIDNA *)> idna(uidna_openUTS46(options, &status), &uidna_close);
+        if (U_FAILURE(status))
+            continue;
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        QByteArray ascii(utf8.size() * 4 + 64, Qt::Uninitialized);
+        const int32_t length = uidna_nameToASCII_UTF8(idna.get(), utf8.constData(), int32_t(utf8.size()),
+                                                      ascii.data(), int32_t(ascii.size()), &info, &status);
+        if (U_SUCCESS(status) && info.errors == 0 && length > 0 && length <= ascii.size()) {
+            ascii.truncate(length);
+            return ascii;
+        }
+    }
+    return QByteArray();
+}
+
+// What a request hands the library: `url` with the path encoded and the host
+// in its ASCII form, parsed without letting the library guess a scheme (it
+// would take "dif/product/FLAG_VERSION_FILE" for "http://dif/..." and ask a
+// machine named "dif"). Null when it is no http or https address, with
+// `refusal` saying why.
+std::unique_ptr<CURLU, UrlDeleter> requestUrl(const QString &url, QString &refusal)
+{
+    const QByteArray encoded = HttpClient::encodeUrl(url);
+    if (!startsWithNoCase(encoded, "http://") && !startsWithNoCase(encoded, "https://")) {
+        refusal = QStringLiteral("not an http:// or https:// address");
+        return nullptr;
+    }
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed)
+        throw EHttpError(QStringLiteral("The HTTP library could not be initialised"));
+    if (const CURLUcode uc = curl_url_set(parsed.get(), CURLUPART_URL, encoded.constData(), 0); uc != CURLUE_OK) {
+        refusal = QStringLiteral("not a valid address (%1)").arg(QString::fromUtf8(curl_url_strerror(uc)));
+        return nullptr;
+    }
+    // The library has decoded escapes in the host; it would convert the
+    // result itself, by the locale.
+    char *host = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || !host) {
+        refusal = QStringLiteral("not an address with a host");
+        return nullptr;
+    }
+    const QByteArray written(host);
+    curl_free(host);
+    if (!isAscii(written)) {
+        const QByteArray ascii = connectionHostName(written);
+        if (ascii.isEmpty() || curl_url_set(parsed.get(), CURLUPART_HOST, ascii.constData(), 0) != CURLUE_OK) {
+            refusal = QStringLiteral("not an address with a valid host name");
+            return nullptr;
+        }
+    }
+    return parsed;
 }
 
 // A certificate's name against a host name, as the library compares them for
@@ -192,6 +247,7 @@ bool certificateNamesHost(X509 *cert, const QByteArray &host)
 } // namespace
 
 struct HttpClient::Handles {
+    std::unique_ptr<CURLU, UrlDeleter> url; // of the hop in progress; outlives the easy handle
     // The transfer runs in a multi handle so that the wait for the network can
     // be cut into short slices and the caller's idle handler runs between them.
     std::unique_ptr<CURLM, MultiDeleter> multi;
@@ -482,7 +538,7 @@ bool HttpClient::trustsServer(const QList<QByteArray> &chain, const QString &hos
         return false;
     // The library checks the host itself once the chain holds, by the name
     // its connection went to.
-    const QByteArray connectionHost = connectionHostName(host);
+    const QByteArray connectionHost = connectionHostName(host.toUtf8());
     return !connectionHost.isEmpty() && X509_verify_cert(ctx.get()) == 1 && certificateNamesHost(server.get(), connectionHost);
 }
 
@@ -520,6 +576,7 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
             curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
             curl_easy_setopt(easy, CURLOPT_PREREQDATA, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
         }
     } detach{easy};
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -553,6 +610,12 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onConnected);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
+    // Refused before anything goes out, and so before any name lookup.
+    QString refusal;
+    m_handles->url = requestUrl(url, refusal);
+    if (!m_handles->url)
+        throw EHttpError(refusal.left(1).toUpper() + refusal.mid(1) + QStringLiteral(": ") + url);
+
     QString current = url;
     int redirects = 0;
     for (;;) {
@@ -565,8 +628,7 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, &t);
-        const QByteArray currentUtf8 = encodeUrl(current);
-        curl_easy_setopt(easy, CURLOPT_URL, currentUtf8.constData());
+        curl_easy_setopt(easy, CURLOPT_CURLU, m_handles->url.get());
         errorBuffer[0] = '\0';
 
         const CURLcode rc = t.run(m_handles->multi.get());
@@ -576,11 +638,26 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
         m_responseCode = int(code);
         m_statusLine = QString::fromLatin1(t.statusLine);
         m_location.clear();
-        if (code >= 300 && code < 400) {
+        const bool redirect = code >= 300 && code < 400;
+        // The next hop, when the answer names one that may be asked; otherwise
+        // what the server named instead.
+        std::unique_ptr<CURLU, UrlDeleter> next;
+        QString noTarget;
+        if (redirect) {
             char *target = nullptr;
-            if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target)
-                m_location = QString::fromUtf8(target);
+            if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+                const QString named = QString::fromUtf8(target);
+                QString why;
+                next = requestUrl(named, why);
+                if (next)
+                    m_location = named;
+                else
+                    noTarget = QStringLiteral("the server named the Location %1, %2").arg(named, why);
+            } else {
+                noTarget = QStringLiteral("the server named no Location");
+            }
         }
+        const QString status = m_statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(code) : m_statusLine;
 
         // The last block is always reported, so the count ends at what was received.
         if (!t.cancelled && !t.handlerError && t.count != t.reported)
@@ -603,20 +680,26 @@ HttpClient::Body HttpClient::perform(const QString &url, QIODevice *out)
             QString message = QString::fromUtf8(curl_easy_strerror(rc));
             if (!detail.isEmpty())
                 message += QStringLiteral(": ") + detail;
+            // A redirect's answer that broke off: what the server said comes first.
+            if (redirect)
+                message = status + QStringLiteral(": ") + message;
             throw EHttpError(message);
         }
 
-        if (code >= 300 && code < 400 && !m_location.isEmpty()) {
+        if (redirect && m_location.isEmpty())
+            throw EHttpError(status + QStringLiteral(": ") + noTarget);
+        if (redirect) {
             if (redirects >= m_maxRedirects)
                 throw EHttpError(QStringLiteral("Too many redirects (%1): %2").arg(m_maxRedirects).arg(m_statusLine));
             ++redirects;
             if (m_onRedirect && !m_onRedirect(m_location, redirects))
                 throw EHttpError(m_statusLine);
             current = m_location;
+            m_handles->url = std::move(next);
             continue;
         }
         if (code >= 300 || code < 200)
-            throw EHttpError(m_statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(code) : m_statusLine);
+            throw EHttpError(status);
         return truncated ? Body::Truncated : Body::Complete;
     }
 }

@@ -94,8 +94,11 @@ public:
     };
 
     // GET into `out` (open for writing). Only the body of a 2xx answer is written;
-    // a status of 300 and above after the redirects throws EHttpError. A body cut
-    // short by a clean close does not throw: it comes back as Truncated.
+    // a status of 300 and above after the redirects throws EHttpError, as does a
+    // redirect that names no http or https address to go on with (its message
+    // starts with the redirect's status line). A body cut short by a clean close
+    // does not throw: it comes back as Truncated. A URL, or a redirect's target,
+    // that is no http:// or https:// address is refused before any name lookup.
     Body get(const QString &url, QIODevice &out);
     // HEAD; error statuses throw as for get().
     void head(const QString &url);
@@ -106,7 +109,9 @@ public:
     // The last response received (of the last hop, also when the request threw).
     int responseCode() const { return m_responseCode; }
     QString responseText() const { return m_statusLine; } // "HTTP/1.1 200 OK"
-    QString location() const { return m_location; }       // absolute, of a 3xx answer
+    // Absolute, of a 3xx answer that named an http or https address; empty
+    // when it named none (no Location, an empty one, another scheme).
+    QString location() const { return m_location; }
 
     // The URL as it goes out: what a URL may not hold (blanks, control
     // characters, quotes, "<>\\^`{|}", a "%" that starts no escape, and non-ASCII

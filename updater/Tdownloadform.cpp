@@ -171,10 +171,11 @@ bool TDownloadForm::Download(const QString &url)
         download_file(url);
     } catch (const std::exception &error) {
         const int status = IdHTTPDownload.responseCode();
+        const QString target = IdHTTPDownload.location();
         // A cancel ends the download wherever it came, also in the middle of
-        // a redirect's answer: its target is not fetched.
-        if (!cancelled && status >= 300 && status <= 308) {
-            const QString target = IdHTTPDownload.location();
+        // a redirect's answer: its target is not fetched. A redirect that named
+        // nothing to go to fails with its own status.
+        if (!cancelled && status >= 300 && status <= 308 && !target.isEmpty()) {
             try {
                 download_file(target);
                 // The server sends a missing file to its error page; whatever

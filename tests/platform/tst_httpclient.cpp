@@ -18,6 +18,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <mutex>
+
 using platform::EHttpError;
 using platform::HttpClient;
 using testsupport::RawServer;
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void brokenTransfers();
     void slowConnectLeavesTheReadTimeOutWhole();
     void connectionRefusedSaysSo();
+    void addressWithoutHttpSchemeIsRefused_data();
+    void addressWithoutHttpSchemeIsRefused();
     void encodeUrl_data();
     void encodeUrl();
     void requestsWithBlanks_data();
@@ -315,7 +319,7 @@ namespace {
 // CA named by its subject hash.
 const QString SystemCaFolder = QStringLiteral("/etc/ssl/certs");
 const char *const SystemStoreUrlVariable = "TST_HTTPCLIENT_SYSTEM_STORE_URL";
-// Set in a run whose /etc/hosts leads the row's name to 127.0.0.1.
+// Set in a run whose /etc/hosts leads the row's name to 127.0.0.1, in the row's locale.
 const char *const OwnHostsVariable = "TST_HTTPCLIENT_OWN_HOSTS";
 
 // A system CA folder that holds only `caFile`, laid out as Debian lays it.
@@ -345,17 +349,14 @@ struct InnerRun {
 InnerRun runWithSystemFileReplaced(const QString &ours, const QString &system, const QString &test, const QProcessEnvironment &env)
 {
     InnerRun run;
-    if (::geteuid() != 0) {
-        run.skip = QStringLiteral("needs root to lay %1 over the system's in a mount namespace of its own").arg(system);
+    run.skip = testsupport::privateMountSkipReason(system);
+    if (!run.skip.isEmpty())
         return run;
-    }
+    const testsupport::Command command = testsupport::withSystemFileReplaced(ours, system, QCoreApplication::applicationFilePath(), {test});
     QProcess inner;
     inner.setProcessEnvironment(env);
     inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                            QStringLiteral("sh"), QStringLiteral("-c"),
-                                            QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; exec \"$3\" \"$4\""),
-                                            QStringLiteral("sh"), ours, system, QCoreApplication::applicationFilePath(), test});
+    inner.start(command.program, command.arguments);
     if (!inner.waitForFinished(60000)) {
         inner.kill();
         inner.waitForFinished();
@@ -364,7 +365,7 @@ InnerRun runWithSystemFileReplaced(const QString &ours, const QString &system, c
     }
     run.output = inner.readAll();
     const bool noNamespace = inner.error() == QProcess::FailedToStart || run.output.startsWith("unshare:")
-        || (inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 77);
+        || (inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == testsupport::NoPrivateMountExit);
     if (noNamespace)
         run.skip = QStringLiteral("no mount namespace of its own here: ") + QString::fromLocal8Bit(run.output.trimmed());
     run.passed = inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0;
@@ -493,88 +494,105 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt_data()
     QTest::addColumn<QString>("caFile"); // named as the extra CA file: "ca", "intermediate", "ca refusing servers", "stranger", "missing", "" for none
     QTest::addColumn<QString>("host");   // *.localhost names lead to 127.0.0.1 as well, other names through a hosts file
     QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("locale"); // of the run, as LANG and LC_ALL give it; empty: the test's own
 
     const TestCa::Server standard;
-    QTest::newRow("address") << standard << "chain" << "ca" << "127.0.0.1" << true;
-    QTest::newRow("name") << standard << "chain" << "ca" << "localhost" << true;
-    QTest::newRow("name in capitals") << standard << "chain" << "ca" << "LocalHost" << true;
-    QTest::newRow("no CA file") << standard << "chain" << "" << "127.0.0.1" << false;
-    QTest::newRow("another CA's file") << standard << "chain" << "stranger" << "127.0.0.1" << false;
-    QTest::newRow("CA file missing") << standard << "chain" << "missing" << "127.0.0.1" << false;
-    QTest::newRow("name not in the certificate") << standard << "chain" << "ca" << "elsewhere.localhost" << false;
+    QTest::newRow("address") << standard << "chain" << "ca" << "127.0.0.1" << true << QString();
+    QTest::newRow("name") << standard << "chain" << "ca" << "localhost" << true << QString();
+    QTest::newRow("name in capitals") << standard << "chain" << "ca" << "LocalHost" << true << QString();
+    QTest::newRow("no CA file") << standard << "chain" << "" << "127.0.0.1" << false << QString();
+    QTest::newRow("another CA's file") << standard << "chain" << "stranger" << "127.0.0.1" << false << QString();
+    QTest::newRow("CA file missing") << standard << "chain" << "missing" << "127.0.0.1" << false << QString();
+    QTest::newRow("name not in the certificate") << standard << "chain" << "ca" << "elsewhere.localhost" << false << QString();
     QTest::newRow("address not in the certificate")
-        << TestCa::Server{.names = QStringLiteral("IP:127.0.0.2,DNS:localhost")} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.names = QStringLiteral("IP:127.0.0.2,DNS:localhost")} << "chain" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("certificate for another name, asked by address")
-        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("certificate for another name, asked by that name")
-        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "update.localhost" << true;
-    QTest::newRow("the CA's own certificate shown") << standard << "ca" << "ca" << "127.0.0.1" << false;
-    QTest::newRow("expired") << TestCa::Server{.expired = true} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:update.localhost")} << "chain" << "ca" << "update.localhost" << true << QString();
+    QTest::newRow("the CA's own certificate shown") << standard << "ca" << "ca" << "127.0.0.1" << false << QString();
+    QTest::newRow("expired") << TestCa::Server{.expired = true} << "chain" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("for client authentication only")
-        << TestCa::Server{.usage = QStringLiteral("clientAuth")} << "chain" << "ca" << "127.0.0.1" << false;
-    QTest::newRow("self-signed, itself the CA file") << TestCa::Server{.selfSigned = true} << "chain" << "ca" << "127.0.0.1" << true;
-    QTest::newRow("intermediate sent") << TestCa::Server{.intermediate = true} << "chain" << "ca" << "127.0.0.1" << true;
-    QTest::newRow("intermediate not sent") << TestCa::Server{.intermediate = true} << "leaf" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.usage = QStringLiteral("clientAuth")} << "chain" << "ca" << "127.0.0.1" << false << QString();
+    QTest::newRow("self-signed, itself the CA file") << TestCa::Server{.selfSigned = true} << "chain" << "ca" << "127.0.0.1" << true << QString();
+    QTest::newRow("intermediate sent") << TestCa::Server{.intermediate = true} << "chain" << "ca" << "127.0.0.1" << true << QString();
+    QTest::newRow("intermediate not sent") << TestCa::Server{.intermediate = true} << "leaf" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("wildcard") << TestCa::Server{.names = QStringLiteral("DNS:*.nimbrel.localhost")} << "chain" << "ca"
-                              << "update.nimbrel.localhost" << true;
+                              << "update.nimbrel.localhost" << true << QString();
     QTest::newRow("wildcard, two labels down") << TestCa::Server{.names = QStringLiteral("DNS:*.nimbrel.localhost")}
-                                               << "chain" << "ca" << "a.update.nimbrel.localhost" << false;
+                                               << "chain" << "ca" << "a.update.nimbrel.localhost" << false << QString();
     QTest::newRow("wildcard inside a label") << TestCa::Server{.names = QStringLiteral("DNS:up*.nimbrel.localhost")}
-                                             << "chain" << "ca" << "update.nimbrel.localhost" << false;
+                                             << "chain" << "ca" << "update.nimbrel.localhost" << false << QString();
     QTest::newRow("name only in the common name")
-        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("localhost")} << "chain" << "ca" << "localhost" << true;
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("localhost")} << "chain" << "ca" << "localhost" << true << QString();
     QTest::newRow("name in the common name, an address among the alternative names")
         << TestCa::Server{.names = QStringLiteral("IP:127.0.0.1"), .commonName = QStringLiteral("localhost")} << "chain" << "ca"
-        << "localhost" << false;
+        << "localhost" << false << QString();
     // Where the browser's own check and a download's used to differ.
-    QTest::newRow("CA file refusing TLS servers") << standard << "chain" << "ca refusing servers" << "127.0.0.1" << false;
+    QTest::newRow("CA file refusing TLS servers") << standard << "chain" << "ca refusing servers" << "127.0.0.1" << false << QString();
     QTest::newRow("only the intermediate in the CA file, intermediate sent")
-        << TestCa::Server{.intermediate = true} << "chain" << "intermediate" << "127.0.0.1" << true;
+        << TestCa::Server{.intermediate = true} << "chain" << "intermediate" << "127.0.0.1" << true << QString();
     QTest::newRow("only the intermediate in the CA file, intermediate not sent")
-        << TestCa::Server{.intermediate = true} << "leaf" << "intermediate" << "127.0.0.1" << true;
+        << TestCa::Server{.intermediate = true} << "leaf" << "intermediate" << "127.0.0.1" << true << QString();
     QTest::newRow("address only in the common name")
-        << TestCa::Server{.names = QString()} << "chain" << "ca" << "127.0.0.1" << true;
+        << TestCa::Server{.names = QString()} << "chain" << "ca" << "127.0.0.1" << true << QString();
     // Internationalised names: certificates hold their ASCII form, and the
     // browser may give either (the Unicode one for .de and .jp).
     QTest::newRow("internationalised name among the alternative names, URL in Unicode")
-        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << QStringLiteral("bücher.de") << true;
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << QStringLiteral("bücher.de") << true << QString();
     QTest::newRow("internationalised name among the alternative names, URL in ASCII")
-        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << "xn--bcher-kva.de" << true;
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << "xn--bcher-kva.de" << true << QString();
     QTest::newRow("internationalised name in the common name, URL in Unicode")
         << TestCa::Server{.names = QString(), .commonName = QStringLiteral("xn--wgv71a119e.jp")} << "chain" << "ca"
-        << QStringLiteral("日本語.jp") << true;
+        << QStringLiteral("日本語.jp") << true << QString();
     QTest::newRow("internationalised name in the common name, URL in ASCII")
         << TestCa::Server{.names = QString(), .commonName = QStringLiteral("xn--wgv71a119e.jp")} << "chain" << "ca"
-        << "xn--wgv71a119e.jp" << true;
+        << "xn--wgv71a119e.jp" << true << QString();
     QTest::newRow("internationalised name under localhost, URL in Unicode")
         << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.localhost")} << "chain" << "ca"
-        << QStringLiteral("bücher.localhost") << true;
+        << QStringLiteral("bücher.localhost") << true << QString();
     QTest::newRow("internationalised name in Unicode in the common name")
         << TestCa::Server{.names = QString(), .commonName = QStringLiteral("bücher.de")} << "chain" << "ca"
-        << QStringLiteral("bücher.de") << false;
+        << QStringLiteral("bücher.de") << false << QString();
+    // A program that a service or a scheduler starts may run in the C locale:
+    // the name is still converted as in a UTF-8 one.
+    const QString cLocale = QStringLiteral("C");
+    QTest::newRow("internationalised name among the alternative names, URL in Unicode, C locale")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << QStringLiteral("bücher.de") << true << cLocale;
+    QTest::newRow("internationalised name among the alternative names, URL in ASCII, C locale")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << "xn--bcher-kva.de" << true << cLocale;
+    QTest::newRow("internationalised name in the common name, URL in Unicode, C locale")
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("xn--wgv71a119e.jp")} << "chain" << "ca"
+        << QStringLiteral("日本語.jp") << true << cLocale;
+    QTest::newRow("internationalised name under localhost, URL in Unicode, C locale")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.localhost")} << "chain" << "ca"
+        << QStringLiteral("bücher.localhost") << true << cLocale;
+    QTest::newRow("certificate for another internationalised name, C locale")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "chain" << "ca" << QStringLiteral("bücher.example")
+        << false << cLocale;
     // Name rules of the library that the browser's check must follow too.
-    QTest::newRow("name with a trailing dot") << standard << "chain" << "ca" << "localhost." << true;
+    QTest::newRow("name with a trailing dot") << standard << "chain" << "ca" << "localhost." << true << QString();
     QTest::newRow("name in capitals in the certificate")
-        << TestCa::Server{.names = QStringLiteral("DNS:LocalHost")} << "chain" << "ca" << "localhost" << true;
+        << TestCa::Server{.names = QStringLiteral("DNS:LocalHost")} << "chain" << "ca" << "localhost" << true << QString();
     QTest::newRow("wildcard common name against an address")
-        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("*.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.names = QString(), .commonName = QStringLiteral("*.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("wildcard with a single dot")
-        << TestCa::Server{.names = QStringLiteral("DNS:*.localhost")} << "chain" << "ca" << "update.localhost" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:*.localhost")} << "chain" << "ca" << "update.localhost" << false << QString();
     QTest::newRow("address spelled as a DNS name")
-        << TestCa::Server{.names = QStringLiteral("DNS:127.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:127.0.0.1")} << "chain" << "ca" << "127.0.0.1" << false << QString();
     QTest::newRow("several common names, the last one names the host")
         << TestCa::Server{.names = QString(), .commonName = QStringLiteral("localhost"),
                           .earlierCommonName = QStringLiteral("elsewhere.localhost")}
-        << "chain" << "ca" << "localhost" << true;
+        << "chain" << "ca" << "localhost" << true << QString();
     QTest::newRow("several common names, only the first names the host")
         << TestCa::Server{.names = QString(), .commonName = QStringLiteral("elsewhere.localhost"),
                           .earlierCommonName = QStringLiteral("localhost")}
-        << "chain" << "ca" << "localhost" << false;
+        << "chain" << "ca" << "localhost" << false << QString();
     const RsaSizes rsa = rsaSizesForSecurityLevel();
     QTest::newRow("RSA server key at the system's security level")
-        << TestCa::Server{.rsaBits = rsa.atLevel} << "chain" << "ca" << "127.0.0.1" << true;
+        << TestCa::Server{.rsaBits = rsa.atLevel} << "chain" << "ca" << "127.0.0.1" << true << QString();
     QTest::newRow("RSA server key below the system's security level")
-        << TestCa::Server{.rsaBits = rsa.below} << "chain" << "ca" << "127.0.0.1" << false;
+        << TestCa::Server{.rsaBits = rsa.below} << "chain" << "ca" << "127.0.0.1" << false << QString();
 }
 
 void TestHttpClient::serverTrustedAsRequestsTrustIt()
@@ -584,19 +602,25 @@ void TestHttpClient::serverTrustedAsRequestsTrustIt()
     QFETCH(QString, caFile);
     QFETCH(QString, host);
     QFETCH(bool, trusted);
+    QFETCH(QString, locale);
 
     if (certificate.rsaBits < 0)
         QSKIP("no RSA key size stands for this system's security level");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
-    // A name that only a hosts file of our own leads to 127.0.0.1: the row
-    // runs again, alone, where /etc/hosts is that file.
-    if (!resolvedByTheLibrary(host) && qEnvironmentVariableIsEmpty(OwnHostsVariable)) {
+    // A name that only a hosts file of our own leads to 127.0.0.1, or a
+    // locale of its own: the row runs again, alone, where /etc/hosts is that
+    // file, in that locale.
+    if ((!resolvedByTheLibrary(host) || !locale.isEmpty()) && qEnvironmentVariableIsEmpty(OwnHostsVariable)) {
         const QString hosts = dir.filePath(QStringLiteral("hosts"));
         testsupport::writeFile(hosts, "127.0.0.1 localhost " + QUrl::toAce(host) + '\n');
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(OwnHostsVariable), QStringLiteral("1"));
+        if (!locale.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), locale);
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        }
         const QByteArray test = QByteArray("serverTrustedAsRequestsTrustIt:") + QTest::currentDataTag();
         const InnerRun run = runWithSystemFileReplaced(hosts, QStringLiteral("/etc/hosts"), QString::fromUtf8(test), env);
         if (!run.skip.isEmpty())
@@ -823,6 +847,73 @@ void TestHttpClient::connectionRefusedSaysSo()
         QVERIFY2(error.message().contains(QStringLiteral("connect"), Qt::CaseInsensitive), qPrintable(error.message()));
     }
     QCOMPARE(client.responseCode(), 0);
+}
+
+void TestHttpClient::addressWithoutHttpSchemeIsRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("refused");
+    // The library would guess "http://" for these and look the first part up as a host.
+    QTest::newRow("bare path") << "dif/product/FLAG_VERSION_FILE" << true;
+    QTest::newRow("host without a scheme") << "update.example/p/Setup_9_1.exe" << true;
+    QTest::newRow("host and port without a scheme") << "update.example:8080/p/Setup_9_1.exe" << true;
+    QTest::newRow("scheme with one slash") << "http:/update.example/p/version.ini" << true;
+    QTest::newRow("another scheme") << "ftp://update.example/p/version.ini" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("scheme in capitals") << "HTTP://update.example/p/version.ini" << false;
+}
+
+void TestHttpClient::addressWithoutHttpSchemeIsRefused()
+{
+    // Refused before anything goes out: every request to a name goes to this
+    // proxy instead, which records it.
+    QFETCH(QString, url);
+    QFETCH(bool, refused);
+    std::mutex seenLock;
+    QStringList seen;
+    RawServer proxy([&](int socket, const QByteArray &head) {
+        {
+            std::lock_guard lock(seenLock);
+            seen << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+        }
+        RawServer::sendAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        return RawServer::End::Close;
+    });
+    QVERIFY(proxy.isListening());
+    const QByteArray proxyUrl = proxy.url(QString()).toLatin1();
+    qputenv("http_proxy", proxyUrl);
+    qputenv("no_proxy", "");
+    const auto unset = qScopeGuard([] {
+        qunsetenv("http_proxy");
+        qunsetenv("no_proxy");
+    });
+
+    HttpClient client;
+    for (const bool head : {false, true}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString message;
+        try {
+            if (head)
+                client.head(url);
+            else
+                client.get(url, out);
+        } catch (const EHttpError &error) {
+            message = error.message();
+        }
+        if (refused) {
+            QCOMPARE(message, QStringLiteral("Not an http:// or https:// address: ") + url);
+            QCOMPARE(client.responseCode(), 0);
+        } else {
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        }
+    }
+    std::lock_guard lock(seenLock);
+    if (refused)
+        QCOMPARE(seen, QStringList());
+    else
+        QCOMPARE(seen, (QStringList{QStringLiteral("GET http://update.example/p/version.ini HTTP/1.1"),
+                                    QStringLiteral("HEAD http://update.example/p/version.ini HTTP/1.1")}));
 }
 
 void TestHttpClient::encodeUrl_data()

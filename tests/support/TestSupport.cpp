@@ -71,6 +71,23 @@ QProcessEnvironment environmentWithoutDisplay()
     return env;
 }
 
+Command withSystemFileReplaced(const QString &ours, const QString &system, const QString &program, const QStringList &arguments)
+{
+    return {QStringLiteral("unshare"),
+            QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                        QStringLiteral("-c"),
+                        QStringLiteral("mount --bind \"$1\" \"$2\" || exit %1; shift 2; exec \"$@\"").arg(NoPrivateMountExit),
+                        QStringLiteral("sh"), ours, system, program}
+                + arguments};
+}
+
+QString privateMountSkipReason(const QString &system)
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("needs root to lay %1 over the system's in a mount namespace of its own").arg(system);
+    return QString();
+}
+
 bool hasOwnProcessView()
 {
     // The namespace's first process is the runner that made it.

@@ -39,6 +39,20 @@ QProcessEnvironment environmentWithoutDisplay();
 // cannot reach another test run's or a person's programs of that name.
 bool hasOwnProcessView();
 
+// A program run in a mount namespace of its own where the file `ours` lies
+// over the system's `system` (a hosts file of the test's own over /etc/hosts,
+// a CA folder over the system's), as one command line. The command ends with
+// NoPrivateMountExit, without starting the program, where no such namespace
+// can be made; it needs root (`privateMountSkipReason` says why it cannot run).
+constexpr int NoPrivateMountExit = 77;
+struct Command {
+    QString program;
+    QStringList arguments;
+};
+Command withSystemFileReplaced(const QString &ours, const QString &system, const QString &program, const QStringList &arguments);
+// Empty where withSystemFileReplaced can run; otherwise why not.
+QString privateMountSkipReason(const QString &system);
+
 // Starts `program` of the folder `folder` (bytes, see moveInstallDirTo) as
 // "./program" from that folder: QProcess can name neither by a path.
 void startInFolder(QProcess &process, const QByteArray &folder, const QString &program, const QStringList &arguments);

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using testsupport::Installation;
@@ -80,12 +82,12 @@ platform::WindowId shownWindow(qint64 pid, const QString &title)
 class ShownRun
 {
 public:
-    ShownRun(const QString &program, const QString &dir, const QProcessEnvironment &env)
+    ShownRun(const QString &program, const QString &dir, const QProcessEnvironment &env, const QStringList &arguments = {})
     {
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir);
         testsupport::VirtualDisplay::dieWithTest(process);
-        process.start(program, {});
+        process.start(program, arguments);
         process.waitForStarted();
         pid = process.processId();
     }
@@ -227,6 +229,12 @@ private Q_SLOTS:
     void truncatedInstallerIsReported();
     void errorPageBehindARefusedRedirect_data();
     void errorPageBehindARefusedRedirect();
+    void redirectWithoutAUsableLocation_data();
+    void redirectWithoutAUsableLocation();
+    void versionFileWithoutARootpath_data();
+    void versionFileWithoutARootpath();
+    void unicodeServerNameInAnyLocale_data();
+    void unicodeServerNameInAnyLocale();
     void blanksInServerFolderAndInstallerName();
     void folderNameThatIsNoUtf8();
     void exceptionEndsTheProgram();
@@ -246,6 +254,12 @@ private:
     // have ended; returns its exit code, or -1 when it hung or crashed.
     // Boxes are recorded and answered with `answers` ("6,7").
     int runChecker(const QString &answers = QString(), const QString &tag = QString(), const QStringList &args = {});
+    // The same with this environment, started by `command` (which ends in the
+    // installation's nimbrel.exe).
+    int runChecker(const QProcessEnvironment &env, const testsupport::Command &command);
+    // The error log's lines, without their time stamps; empty when there is none.
+    // Each must carry one in the log's format.
+    QStringList logTexts() const;
     QProcessEnvironment checkerEnvironment(const QString &answers, const QString &tag) const;
     QString boxFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("boxes%1.txt").arg(tag); }
     QString startFile(const QString &tag = QString()) const { return m_inst->root() + QStringLiteral("starts%1.txt").arg(tag); }
@@ -319,11 +333,16 @@ QProcessEnvironment TestNimbrelProgram::checkerEnvironment(const QString &answer
 
 int TestNimbrelProgram::runChecker(const QString &answers, const QString &tag, const QStringList &args)
 {
+    return runChecker(checkerEnvironment(answers, tag), {m_inst->appDir() + QStringLiteral("nimbrel.exe"), args});
+}
+
+int TestNimbrelProgram::runChecker(const QProcessEnvironment &env, const testsupport::Command &command)
+{
     QProcess process;
-    process.setProcessEnvironment(checkerEnvironment(answers, tag));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setWorkingDirectory(m_inst->appDir());
-    process.start(m_inst->appDir() + QStringLiteral("nimbrel.exe"), args);
+    process.start(command.program, command.arguments);
     const bool finished = process.waitForFinished(30000);
     if (!finished) {
         process.kill();
@@ -368,6 +387,17 @@ QStringList TestNimbrelProgram::requests() const
             result << request.method + u' ' + request.path.mid(folder.size());
     }
     return result;
+}
+
+QStringList TestNimbrelProgram::logTexts() const
+{
+    const QString log = m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt");
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(log)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
+    QStringList texts;
+    for (const QString &line : lines)
+        texts << (stamp.match(line).hasMatch() ? line.mid(22) : QStringLiteral("without a time stamp: ") + line);
+    return texts;
 }
 
 QStringList TestNimbrelProgram::filesLeft() const
@@ -1277,6 +1307,171 @@ void TestNimbrelProgram::errorPageBehindARefusedRedirect()
     QVERIFY2(lines.first().contains(QStringLiteral(" is HTTP/1.1 302 Found")), qPrintable(lines.first()));
 }
 
+void TestNimbrelProgram::redirectWithoutAUsableLocation_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // to the installer's request; PORT is the server's
+    QTest::addColumn<QString>("logged");    // the log line's message
+
+    const QString noLocation = QStringLiteral("HTTP/1.1 302 Found: the server named no Location");
+    QTest::newRow("302 without a Location") << QByteArray("HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n") << noLocation;
+    QTest::newRow("302 with an empty Location") << QByteArray("HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 0\r\n\r\n")
+                                                << noLocation;
+    QTest::newRow("304 Not Modified") << QByteArray("HTTP/1.1 304 Not Modified\r\n\r\n")
+                                      << "HTTP/1.1 304 Not Modified: the server named no Location";
+    QTest::newRow("302 whose body breaks off")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: /p/Moved.exe\r\nContent-Length: 100\r\n\r\nMoved")
+        << "HTTP/1.1 302 Found: Transferred a partial file: transfer closed with 95 bytes remaining to read";
+    QTest::newRow("302 to another scheme")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:PORT/p/Moved.exe\r\nContent-Length: 0\r\n\r\n")
+        << "HTTP/1.1 302 Found: the server named the Location ftp://127.0.0.1:PORT/p/Moved.exe, not an http:// or https:// address";
+    // The library would take it for http://localhost:PORT/p/Moved.exe.
+    QTest::newRow("302 to an address without a scheme")
+        << QByteArray("HTTP/1.1 302 Found\r\nLocation: localhost:PORT/p/Moved.exe\r\nContent-Length: 0\r\n\r\n")
+        << "HTTP/1.1 302 Found: the server named the Location localhost:PORT/p/Moved.exe, not an http:// or https:// address";
+}
+
+void TestNimbrelProgram::redirectWithoutAUsableLocation()
+{
+    // The update is accepted and the installer's answer is a redirect that
+    // gives nothing to follow: the download fails as any other, and its log
+    // line says what the server answered.
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, logged);
+    installProduct(QStringLiteral("9.0"));
+    QByteArray published;
+    std::mutex seenLock;
+    QStringList seen;
+    testsupport::RawServer server([&](int socket, const QByteArray &head) {
+        {
+            std::lock_guard lock(seenLock);
+            seen << QString::fromLatin1(head.left(head.indexOf(" HTTP/")));
+        }
+        return steeredUpdateServer(published, [&](int installerSocket) {
+            testsupport::RawServer::sendAll(installerSocket, QByteArray(answer).replace("PORT", QByteArray::number(server.port()))
+                                                                 .replace("\r\n\r\n", "\r\nConnection: close\r\n\r\n"));
+            return testsupport::RawServer::End::Close;
+        })(socket, head);
+    });
+    QVERIFY(server.isListening());
+    published = serveProductFrom(server.url(QStringLiteral("/")));
+    logged.replace(QStringLiteral("PORT"), QString::number(server.port()));
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, OwnCaption}));
+    // Nothing else is asked for, neither the named target nor an empty one.
+    {
+        std::lock_guard lock(seenLock);
+        QCOMPARE(seen, (QStringList{QStringLiteral("GET /p/version.ini"), QStringLiteral("GET /dif/product/FLAG_VERSION_FILE"),
+                                    QStringLiteral("GET /p/Setup_9_1.exe")}));
+    }
+    QCOMPARE(logTexts(), QStringList{QStringLiteral("TDownloadForm::Download() -> ") + server.url(QStringLiteral("/p/Setup_9_1.exe"))
+                                     + QStringLiteral(" is ") + logged});
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+    QVERIFY(!m_inst->appHas(QStringLiteral("Setup.exe")));
+}
+
+void TestNimbrelProgram::versionFileWithoutARootpath_data()
+{
+    QTest::addColumn<QString>("rootpath"); // the published file's line; empty: none
+    QTest::newRow("empty rootpath") << "rootpath=";
+    QTest::newRow("no rootpath") << "";
+}
+
+void TestNimbrelProgram::versionFileWithoutARootpath()
+{
+    // The published file names no server: the flag's and the installer's
+    // addresses are bare paths. They are refused as such, never taken for
+    // hosts named "dif" and "p"; the road goes on as for failed fetches.
+    QFETCH(QString, rootpath);
+    installProduct(QStringLiteral("9.0"));
+    QStringList keys = versionKeys(QStringLiteral("product"), QStringLiteral("9.1"));
+    keys.replaceInStrings(QRegularExpression(QStringLiteral("^rootpath=.*")), rootpath);
+    keys.removeAll(QString());
+    m_server.serve(path("p/version.ini"), versionText(keys));
+
+    // Whatever would go to a machine of such a name goes to this proxy instead
+    // (any name outside this machine's), which answers nothing but records it.
+    std::mutex seenLock;
+    QStringList seen;
+    testsupport::RawServer proxy([&](int socket, const QByteArray &head) {
+        {
+            std::lock_guard lock(seenLock);
+            seen << QString::fromLatin1(head.left(head.indexOf("\r\n")));
+        }
+        testsupport::RawServer::sendAll(socket, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return testsupport::RawServer::End::Close;
+    });
+    QVERIFY(proxy.isListening());
+    QProcessEnvironment env = checkerEnvironment(QStringLiteral("6"), QString());
+    env.insert(QStringLiteral("http_proxy"), proxy.url(QString()));
+    env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+
+    QCOMPARE(runChecker(env, {m_inst->appDir() + QStringLiteral("nimbrel.exe"), {}}), 0);
+
+    {
+        std::lock_guard lock(seenLock);
+        QCOMPARE(seen, QStringList());
+    }
+    const QString refused = QStringLiteral("TDownloadForm::Download() -> %1 is Not an http:// or https:// address: %1");
+    QCOMPARE(logTexts(), (QStringList{refused.arg(QStringLiteral("dif/product/FLAG_VERSION_FILE")),
+                                      refused.arg(QStringLiteral("p/Setup_9_1.exe"))}));
+    // A flag that could not be fetched makes the update optional; the
+    // accepted update's installer fails as any failed download does.
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, OwnCaption}));
+    QCOMPARE(requests(), QStringList{QStringLiteral("GET p/version.ini")});
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("zorvik_verup.exe")}));
+}
+
+void TestNimbrelProgram::unicodeServerNameInAnyLocale_data()
+{
+    QTest::addColumn<QString>("lang");  // LANG; empty: unset
+    QTest::addColumn<QString>("lcAll"); // LC_ALL; empty: unset
+    QTest::newRow("LANG=C") << "C" << "";
+    QTest::newRow("LC_ALL=C over a UTF-8 LANG") << "C.UTF-8" << "C";
+    QTest::newRow("C.UTF-8") << "C.UTF-8" << "";
+}
+
+void TestNimbrelProgram::unicodeServerNameInAnyLocale()
+{
+    // The version files name the server in Unicode; only its ASCII form leads
+    // to this machine, through a hosts file of the run's own. A program that a
+    // service or a scheduler starts may run in the C locale, and reaches the
+    // server by the same name as in a UTF-8 one.
+    QFETCH(QString, lang);
+    QFETCH(QString, lcAll);
+    const QString skip = testsupport::privateMountSkipReason(QStringLiteral("/etc/hosts"));
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
+    installProduct(QStringLiteral("9.0"));
+    const QString root = QStringLiteral("http://bücher.example:%1%2").arg(m_server.port()).arg(QString::fromStdString(m_folder));
+    m_server.serve(path("p/version.ini"), serveProductFrom(root));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    m_server.serve(path("p/Setup_9_1\\.exe"), testsupport::readFile(testsupport::fakeProgramPath()));
+    const QString hosts = m_inst->root() + QStringLiteral("hosts");
+    testsupport::writeFile(hosts, "127.0.0.1 localhost\n127.0.0.1 xn--bcher-kva.example\n");
+
+    QProcessEnvironment env = checkerEnvironment(QStringLiteral("6"), QString());
+    for (const char *name : {"LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    if (!lang.isEmpty())
+        env.insert(QStringLiteral("LANG"), lang);
+    if (!lcAll.isEmpty())
+        env.insert(QStringLiteral("LC_ALL"), lcAll);
+    const int exitCode = runChecker(env, testsupport::withSystemFileReplaced(hosts, QStringLiteral("/etc/hosts"),
+                                                                             m_inst->appDir() + QStringLiteral("nimbrel.exe"), {}));
+    if (exitCode == testsupport::NoPrivateMountExit && requests().isEmpty())
+        QSKIP("no mount namespace of its own here for a hosts file");
+    QCOMPARE(exitCode, 0);
+
+    QCOMPARE(logTexts(), QStringList());
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p/Setup_9_1.exe")}));
+    QCOMPARE(boxCaptions(), (QStringList{QuestionCaption, DownloadedCaption}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe new_version.ini"), QStringLiteral("Setup.exe"),
+                                    QStringLiteral("zorvik_verup.exe")}));
+}
+
 void TestNimbrelProgram::blanksInServerFolderAndInstallerName()
 {
     // Server folders and installer names are written as people write them.
@@ -1597,16 +1792,24 @@ void TestNimbrelProgram::noticePageFromAPrivateServer_data()
     QTest::addColumn<TestCa::Server>("certificate"); // of the page server
     QTest::addColumn<QString>("caFile"); // in NIMBREL_CA_FILE: "ca", "intermediate", "ca refusing servers", "" for none
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("host");   // in the link; empty: the server's address. Others lead to it through a hosts file
+    QTest::addColumn<QString>("locale"); // LANG and LC_ALL of the run; empty: the test's own
 
     const TestCa::Server standard;
-    QTest::newRow("CA named: the page shows") << standard << "ca" << true;
-    QTest::newRow("CA not named: refused") << standard << "" << false;
+    QTest::newRow("CA named: the page shows") << standard << "ca" << true << QString() << QString();
+    QTest::newRow("CA not named: refused") << standard << "" << false << QString() << QString();
     QTest::newRow("CA named, certificate for another host: refused")
-        << TestCa::Server{.names = QStringLiteral("DNS:update.example")} << "ca" << false;
+        << TestCa::Server{.names = QStringLiteral("DNS:update.example")} << "ca" << false << QString() << QString();
     // As downloads do.
-    QTest::newRow("only the intermediate CA named: the page shows") << TestCa::Server{.intermediate = true} << "intermediate" << true;
-    QTest::newRow("address only in the common name: the page shows") << TestCa::Server{.names = QString()} << "ca" << true;
-    QTest::newRow("CA named as refused for servers: refused") << standard << "ca refusing servers" << false;
+    QTest::newRow("only the intermediate CA named: the page shows")
+        << TestCa::Server{.intermediate = true} << "intermediate" << true << QString() << QString();
+    QTest::newRow("address only in the common name: the page shows")
+        << TestCa::Server{.names = QString()} << "ca" << true << QString() << QString();
+    QTest::newRow("CA named as refused for servers: refused") << standard << "ca refusing servers" << false << QString() << QString();
+    // The browser gives the name of a .de server back in Unicode; a program
+    // that a service or a scheduler starts may run in the C locale.
+    QTest::newRow("internationalised name, C locale: the page shows")
+        << TestCa::Server{.names = QStringLiteral("DNS:xn--bcher-kva.de")} << "ca" << true << "xn--bcher-kva.de" << "C";
 }
 
 void TestNimbrelProgram::noticePageFromAPrivateServer()
@@ -1616,6 +1819,13 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     QFETCH(TestCa::Server, certificate);
     QFETCH(QString, caFile);
     QFETCH(bool, shown);
+    QFETCH(QString, host);
+    QFETCH(QString, locale);
+    if (!host.isEmpty()) {
+        const QString skip = testsupport::privateMountSkipReason(QStringLiteral("/etc/hosts"));
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+    }
     testsupport::VirtualDisplay x;
     if (!x.start())
         QSKIP(qPrintable(x.skipReason()));
@@ -1627,15 +1837,26 @@ void TestNimbrelProgram::noticePageFromAPrivateServer()
     TestServer pages(ca);
     pages.serve("/notice.html", "<html><body style=\"background:#20c040\">9.1</body></html>", 200, "text/html; charset=utf-8");
     QVERIFY2(pages.start(), qPrintable(pages.error()));
-    serveNoticeWithLink(pages.url(QStringLiteral("/notice.html")));
+    serveNoticeWithLink(host.isEmpty() ? pages.url(QStringLiteral("/notice.html"))
+                                       : QStringLiteral("https://%1:%2/notice.html").arg(host).arg(pages.port()));
+    testsupport::Command command{m_inst->appDir() + QStringLiteral("nimbrel.exe"), {}};
+    if (!host.isEmpty()) {
+        const QString hosts = m_inst->root() + QStringLiteral("hosts");
+        testsupport::writeFile(hosts, "127.0.0.1 localhost " + QUrl::toAce(host) + '\n');
+        command = testsupport::withSystemFileReplaced(hosts, QStringLiteral("/etc/hosts"), command.program, command.arguments);
+    }
 
     QProcessEnvironment env = displayEnvironment(x.display());
+    if (!locale.isEmpty()) {
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+    }
     const QMap<QString, QString> caFiles{{QStringLiteral("ca"), ca.caFile()},
                                          {QStringLiteral("intermediate"), ca.intermediateFile()},
                                          {QStringLiteral("ca refusing servers"), ca.serverRefusingCaFile()}};
     if (!caFile.isEmpty())
         env.insert(QStringLiteral("NIMBREL_CA_FILE"), caFiles.value(caFile));
-    ShownRun run(m_inst->appDir() + QStringLiteral("nimbrel.exe"), m_inst->appDir(), env);
+    ShownRun run(command.program, m_inst->appDir(), env, command.arguments);
     const platform::WindowId question = run.waitForWindow(QuestionCaption);
     if (!question)
         QFAIL(qPrintable(run.failure("the update question did not show")));
