@@ -494,7 +494,7 @@ bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *e
         // would wait for a reader or reach a device.
         if (!S_ISREG(old.st_mode)) {
             if (error)
-                *error = QString::fromLatin1(CannotCreate).arg(path, QStringLiteral("Not a regular file"));
+                *error = QString::fromLatin1(CannotCreate).arg(path, NotARegularFile);
             return false;
         }
         // The file's own write permission counts, as it would for opening it

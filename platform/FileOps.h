@@ -30,6 +30,9 @@ bool fileExists(const QString &path);      // an existing file, not a folder
 // socket or device (opening a pipe waits for its other end, a device's
 // contents may never end).
 bool regularFileExists(const QString &path);
+// The reason given where a named pipe, a socket or a device stands in a
+// file's place and is refused.
+inline const QString NotARegularFile = QStringLiteral("Not a regular file");
 bool directoryExists(const QString &path);
 bool deleteFile(const QString &path);      // false when it could not be deleted
 // Creates or truncates an empty file.
