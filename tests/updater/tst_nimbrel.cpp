@@ -245,6 +245,8 @@ private Q_SLOTS:
     void specialFileAsTheLog();
     void specialFileAsTheInstalledVersionFile_data();
     void specialFileAsTheInstalledVersionFile();
+    void specialFileAsTheLauncherOrItsRunCopy_data();
+    void specialFileAsTheLauncherOrItsRunCopy();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
@@ -2061,6 +2063,42 @@ void TestNimbrelProgram::specialFileAsTheInstalledVersionFile()
         QCOMPARE(starts(), QStringList());
     }
     QCOMPARE(testsupport::entryKind(versionIni), before);
+}
+
+void TestNimbrelProgram::specialFileAsTheLauncherOrItsRunCopy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to /dev/zero"), QStringLiteral("socket")})
+        QTest::addRow("halvern.exe is a %s", qPrintable(kind)) << QStringLiteral("halvern.exe") << kind;
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("socket")})
+        QTest::addRow("halvern_org.exe is a %s", qPrintable(kind)) << QStringLiteral("halvern_org.exe") << kind;
+}
+
+// The launcher or its run copy taken by a named pipe, a socket or a device:
+// the hand-over cannot copy it, at once, and goes as a failed copy does (its
+// box, the updater started instead). The entry stays what it was.
+void TestNimbrelProgram::specialFileAsTheLauncherOrItsRunCopy()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.0"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    const QString special = m_inst->appDir() + file;
+    QFile::remove(special);
+    QVERIFY(testsupport::makeSpecialFile(special, kind));
+    const QString before = testsupport::entryKind(special);
+
+    QCOMPARE(runChecker(), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(recordFields(boxes.first()),
+             (QStringList{OwnCaption, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+                          QString::number(0x40000)}));
+    QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
+    QCOMPARE(testsupport::entryKind(special), before);
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
