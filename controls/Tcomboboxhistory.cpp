@@ -129,8 +129,9 @@ void TComboBoxHistory::saveToFile(const QString &fileName, const QString &folder
 
 void TComboBoxHistory::loadFromFile(const QString &fileName, const QString &folder)
 {
-    // Only a regular file is a history file; like a folder, a named pipe (whose
-    // opening would wait for a writer), a socket or a device is passed over.
+    // Only a regular file is a history file. The reader refuses a named pipe,
+    // a socket or a device with an error; the history passes over it, as over
+    // a folder, and keeps its entries.
     const QString path = historyPath(fileName, folder);
     if (!platform::regularFileExists(path))
         return;

@@ -390,17 +390,31 @@ bool copyFileReplacing(const QString &source, const QString &target, QString *er
             *error = reason;
         return false;
     };
-    const int inFd = ::open(encodePath(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is copied, and only one is replaced: a named pipe
+    // would wait in open for a writer, a device may never end, and a pipe,
+    // socket or device of the target's name stays as it is. The source is
+    // judged before it is opened (opening a device may act on it) and again
+    // once opened, which takes no wait.
+    const QByteArray from = encodePath(source);
+    const QByteArray to = encodePath(target);
+    const auto isSpecial = [](mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode) && !S_ISLNK(mode); };
+    struct stat sourceInfo {};
+    struct stat targetInfo {};
+    if ((::stat(from.constData(), &sourceInfo) == 0 && isSpecial(sourceInfo.st_mode))
+        || (::lstat(to.constData(), &targetInfo) == 0 && isSpecial(targetInfo.st_mode)))
+        return fail(NotARegularFile);
+    const int inFd = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (inFd < 0)
         return fail(systemReason(errno));
     const std::unique_ptr<int, void (*)(int *)> closeIn(new int(inFd), [](int *fd) {
         ::close(*fd);
         delete fd;
     });
-    struct stat sourceInfo {};
     if (::fstat(inFd, &sourceInfo) != 0)
         return fail(systemReason(errno));
-    SiblingFile out(encodePath(target));
+    if (isSpecial(sourceInfo.st_mode))
+        return fail(NotARegularFile);
+    SiblingFile out(to);
     if (!out.open())
         return fail(systemReason(errno));
     // The kernel copies from file to file: no buffer of ours to fill and empty
@@ -494,7 +508,7 @@ bool writeFileReplacing(const QString &path, const QByteArray &bytes, QString *e
         // would wait for a reader or reach a device.
         if (!S_ISREG(old.st_mode)) {
             if (error)
-                *error = QString::fromLatin1(CannotCreate).arg(path, QStringLiteral("Not a regular file"));
+                *error = QString::fromLatin1(CannotCreate).arg(path, NotARegularFile);
             return false;
         }
         // The file's own write permission counts, as it would for opening it

@@ -30,6 +30,9 @@ bool fileExists(const QString &path);      // an existing file, not a folder
 // socket or device (opening a pipe waits for its other end, a device's
 // contents may never end).
 bool regularFileExists(const QString &path);
+// The reason given where a named pipe, a socket or a device stands in a
+// file's place and is refused.
+inline const QString NotARegularFile = QStringLiteral("Not a regular file");
 bool directoryExists(const QString &path);
 bool deleteFile(const QString &path);      // false when it could not be deleted
 // Creates or truncates an empty file.
@@ -43,7 +46,9 @@ enum class Flush { ToDisk, Later };
 // program file can be replaced too. The copy takes the source's permission
 // bits and modification time. Every write is checked (and with Flush::ToDisk the copy synced) before
 // the rename, so a failure (a full disk) leaves the earlier target whole.
-// `error` gets the system's reason.
+// A named pipe, a socket or a device as the source is not read (nothing
+// waits for a pipe's writer), nor replaced as the target: refused with
+// NotARegularFile. `error` gets the system's reason.
 bool copyFileReplacing(const QString &source, const QString &target, QString *error = nullptr, Flush flush = Flush::ToDisk);
 // True when `copy` is a copy that copyFileReplacing made of `source` as it is
 // now: a regular file of ours (not a link, not the source under another name)

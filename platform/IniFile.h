@@ -13,7 +13,8 @@ namespace platform {
 class IniFile
 {
 public:
-    // A missing file reads as an empty one; an unreadable one throws EFOpenError.
+    // A missing file reads as an empty one; an unreadable one throws EFOpenError,
+    // as does a named pipe, a socket or a device in its place.
     explicit IniFile(const QString &path);
 
     QString fileName() const { return m_fileName; }

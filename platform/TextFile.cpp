@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -156,14 +157,35 @@ DecodedText readTextFile(const QString &path, bool *exists)
         *exists = present;
     if (!present)
         return {};
-    // Opened by the path's own bytes (see encodePath), then read through Qt.
-    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_CLOEXEC);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        if (fd >= 0)
-            ::close(fd);
+    const auto refuse = [&path](const QString &reason) {
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
+    };
+    // Only a regular file is read. A named pipe would wait in open for a
+    // writer and a device may never end: refused before they are opened
+    // (opening a device may act on it), and again once opened, which takes
+    // no wait (O_NONBLOCK), in case one took the file's place in between.
+    const QByteArray name = encodePath(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        refuse(NotARegularFile);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        refuse(QString::fromLocal8Bit(std::strerror(code)));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refuse(NotARegularFile);
+    }
+    // Opened by the path's own bytes (see encodePath), then read through Qt.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason = file.errorString();
+        ::close(fd);
+        refuse(reason);
     }
     return decodeText(file.readAll());
 }

@@ -29,8 +29,10 @@ QByteArray encodeTextRoundTrip(const QString &text, TextEncoding encoding, bool 
 // and an empty text has no line.
 QStringList splitLines(const QString &text);
 
-// Reads a whole text file. A missing file gives *exists = false and no text;
-// a file that exists but cannot be read throws EFOpenError.
+// Reads a whole text file. A missing file (or a folder) gives *exists = false
+// and no text; a file that exists but cannot be read throws EFOpenError, and
+// so does a named pipe, a socket or a device in its place ("Cannot open file
+// "path". Not a regular file"), which is never waited on.
 DecodedText readTextFile(const QString &path, bool *exists = nullptr);
 QStringList readTextLines(const QString &path, bool *exists = nullptr);
 

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/OrdinaryUser.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -20,19 +21,14 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <mutex>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <thread>
 #include <unistd.h>
 
+using testsupport::PipeUnblocker;
+using testsupport::entryKind;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -152,87 +148,6 @@ private:
     rlimit m_saved{};
     void (*m_oldHandler)(int) = nullptr;
 };
-
-// Opens a named pipe for writing, and closes it again, for a reader that
-// waits on it longer than `grace`: its open then returns and it reads an
-// empty file. A load that waited for the pipe's other end ends that way,
-// failing its test instead of hanging it. fired() tells whether it had to.
-class PipeUnblocker
-{
-public:
-    PipeUnblocker(const QString &pipe, std::chrono::milliseconds grace)
-        : m_thread([this, path = QFile::encodeName(pipe), grace] {
-            std::unique_lock lock(m_mutex);
-            if (m_done.wait_for(lock, grace, [this] { return m_stopped; }))
-                return;
-            while (!m_stopped) {
-                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    ::close(fd);
-                    m_fired = true;
-                }
-                m_done.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stopped; });
-            }
-        })
-    {
-    }
-    ~PipeUnblocker() { stop(); }
-    void stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_done.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    bool fired()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_fired;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_stopped = false;
-    bool m_fired = false;
-    std::thread m_thread;
-};
-
-// A socket file bound at `path`, as a local server leaves one.
-bool makeSocketFile(const QString &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
-}
-
-// The kind of file system entry at a path, the path itself (not where a link leads).
-QString entryKind(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return u"none"_qs;
-    if (S_ISLNK(st.st_mode))
-        return u"link to "_qs + QFile::symLinkTarget(path);
-    if (S_ISFIFO(st.st_mode))
-        return u"pipe"_qs;
-    if (S_ISSOCK(st.st_mode))
-        return u"socket"_qs;
-    if (S_ISDIR(st.st_mode))
-        return u"folder"_qs;
-    return S_ISREG(st.st_mode) ? u"file"_qs : u"other"_qs;
-}
 
 } // namespace
 
@@ -780,7 +695,7 @@ void TestComboBoxHistory::pathThatIsNoFileIsRefused()
     else if (kind == u"link")
         QVERIFY(QFile::link(pipe, path));
     else
-        QVERIFY(makeSocketFile(path));
+        QVERIFY(testsupport::makeSpecialFile(path, u"socket"_qs));
     const QString before = entryKind(path);
     const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 

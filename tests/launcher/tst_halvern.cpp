@@ -1,6 +1,7 @@
 // The built launcher program, run as the update checker runs it: a copy named
 // halvern_org.exe in a temporary installation whose path holds blanks.
 #include <platform/FileOps.h>
+#include <tests/support/SpecialFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void endsAfterExceptionDisplay();
     void ownProgramIsNoInstaller_data();
     void ownProgramIsNoInstaller();
+    void specialFileInAVersionFilesPlace_data();
+    void specialFileInAVersionFilesPlace();
 
 private:
     struct Run {
@@ -322,6 +325,64 @@ void TestHalvernProgram::ownProgramIsNoInstaller()
     for (const QString &name : ownNames)
         QVERIFY2(testsupport::readFile(m_inst->appDir() + name) == before.value(name), qPrintable(name));
     QCOMPARE(boxes(), QStringList());
+}
+
+
+void TestHalvernProgram::specialFileInAVersionFilesPlace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("started"); // when the file is a folder
+
+    // A folder is no file: "version.ini" missing ends the run, a handed-over
+    // name that is none counts as no argument, no flag file as the installed version.
+    const QMap<QString, QStringList> asFolder{{QStringLiteral("version.ini"), {}},
+                                              {QStringLiteral("new_version.ini"), {QStringLiteral("zorvik_verup.exe")}},
+                                              {QStringLiteral("FLAG_VERSION_FILE"), {QStringLiteral("zorvik_verup.exe")}}};
+    for (const QString &file : asFolder.keys()) {
+        for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to /dev/zero"), QStringLiteral("socket"), QStringLiteral("folder")})
+            QTest::addRow("%s is a %s", qPrintable(file), qPrintable(kind)) << file << kind << asFolder.value(file);
+    }
+}
+
+// The installed version file, the handed-over one or the flag file taken by a
+// named pipe, a socket or a device: the launcher says at once that it cannot
+// be read, runs and starts nothing, and ends; "version.ini" stays what it was
+// (the other two it deletes at its end, as always).
+void TestHalvernProgram::specialFileInAVersionFilesPlace()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    layOutProductUpdate();
+    const QString path = m_inst->appDir() + file;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(testsupport::makeSpecialFile(path, kind));
+    const QString before = testsupport::entryKind(path);
+    const bool handedOver = file == QLatin1String("new_version.ini");
+
+    QCOMPARE(runLauncher(handedOver ? QStringList{file} : QStringList{}), 0);
+    QVERIFY(m_inst->waitUntilNothingRuns());
+
+    QStringList started;
+    for (const testsupport::Started &start : m_inst->started())
+        started << start.exe;
+    if (kind == QLatin1String("folder")) {
+        QTEST(started, "started");
+        QCOMPARE(boxes(), QStringList());
+    } else {
+        QCOMPARE(started, QStringList());
+        const QStringList shown = boxes();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().split(u'\t'), (QStringList{QStringLiteral("halvern_org"),
+                                                           QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path),
+                                                           QString::number(0x10)}));
+        QVERIFY(!m_inst->appHas(QStringLiteral("off.ini")));
+        // The installer was neither run nor deleted; past the version files,
+        // it goes as any left-over one.
+        QCOMPARE(m_inst->appHas(QStringLiteral("Setup.exe")), file != QLatin1String("FLAG_VERSION_FILE"));
+    }
+    const bool deletedAtEnd = file != QLatin1String("version.ini") && kind != QLatin1String("folder");
+    QCOMPARE(testsupport::entryKind(path), deletedAtEnd ? QStringLiteral("none") : before);
 }
 
 QTEST_GUILESS_MAIN(TestHalvernProgram)

@@ -3,6 +3,7 @@
 #include <platform/TextFile.h>
 #include <tests/support/FullDisk.h>
 #include <tests/support/OrdinaryUser.h>
+#include <tests/support/SpecialFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void copyReplacesWholeFile_data();
     void copyReplacesWholeFile();
     void copyOnFullDisk();
+    void copyOfOrOverASpecialFile_data();
+    void copyOfOrOverASpecialFile();
     void sameCopy_data();
     void sameCopy();
     void pathBytesKept_data();
@@ -540,6 +543,48 @@ void TestFileOps::copyReplacesWholeFile()
     // The run copy is a program like its source.
     QCOMPARE(modeOf(target), 0755);
     QCOMPARE(namesIn(dir.path()).size(), 2);
+}
+
+void TestFileOps::copyOfOrOverASpecialFile_data()
+{
+    QTest::addColumn<QString>("side"); // which one is no regular file
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to a pipe"), QStringLiteral("link to /dev/zero"),
+                                QStringLiteral("socket")})
+        QTest::addRow("source is a %s", qPrintable(kind)) << QStringLiteral("source") << kind;
+    // A link of the target's name is replaced, as always, and what it names stays.
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("socket")})
+        QTest::addRow("target is a %s", qPrintable(kind)) << QStringLiteral("target") << kind;
+}
+
+// A named pipe, a socket or a device as the source or the target of a copy
+// is refused at once: nothing waits for a pipe's writer or reads a device
+// without end, and nothing takes the target's place.
+void TestFileOps::copyOfOrOverASpecialFile()
+{
+    QFETCH(QString, side);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("halvern.exe"));
+    const QString target = dir.filePath(QStringLiteral("halvern_org.exe"));
+    const QString special = side == QLatin1String("source") ? source : target;
+    QVERIFY(testsupport::makeSpecialFile(special, kind));
+    if (side == QLatin1String("target"))
+        writeFile(source, "the launcher");
+    const QString before = testsupport::entryKind(special);
+    const QStringList names = namesIn(dir.path());
+    testsupport::PipeUnblocker unblocker(kind == QLatin1String("pipe") ? special : special + QStringLiteral(".pipe"),
+                                         std::chrono::seconds(5));
+
+    QString error;
+    QVERIFY(!platform::copyFileReplacing(source, target, &error));
+
+    unblocker.stop();
+    QVERIFY2(!unblocker.fired(), "the copy waited on the pipe");
+    QCOMPARE(error, platform::NotARegularFile);
+    QCOMPARE(testsupport::entryKind(special), before);
+    QCOMPARE(namesIn(dir.path()), names);
 }
 
 void TestFileOps::copyOnFullDisk()

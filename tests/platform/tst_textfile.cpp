@@ -2,6 +2,7 @@
 #include <platform/Exception.h>
 #include <platform/IniFile.h>
 #include <platform/TextFile.h>
+#include <tests/support/SpecialFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QFile>
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void splitLines_data();
     void splitLines();
     void readMissingAndUnreadable();
+    void onlyARegularFileIsRead_data();
+    void onlyARegularFileIsRead();
     void iniRules_data();
     void iniRules();
     void iniMissingFileIsEmpty();
@@ -159,6 +162,60 @@ void TestTextFile::readMissingAndUnreadable()
     if (probe.open(QIODevice::ReadOnly))
         QSKIP("running with rights that read any file (root); an unreadable file cannot be made here");
     QVERIFY_THROWS_EXCEPTION(EFOpenError, readTextLines(locked));
+}
+
+void TestTextFile::onlyARegularFileIsRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused"); // else read as missing
+
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << true;
+    QTest::newRow("link to a named pipe") << QStringLiteral("link to a pipe") << true;
+    QTest::newRow("link to /dev/zero") << QStringLiteral("link to /dev/zero") << true;
+    QTest::newRow("socket") << QStringLiteral("socket") << true;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+}
+
+// A named pipe, a socket or a device in a text file's place is refused with
+// a clear error, by the text reader and the INI reader alike: nothing waits
+// for a pipe's writer or reads a device without end, and the entry stays as
+// it is. A folder is no file: read as a missing one.
+void TestTextFile::onlyARegularFileIsRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("version.ini"));
+    QVERIFY(testsupport::makeSpecialFile(path, kind));
+    const QString before = testsupport::entryKind(path);
+    // A read that waits on the pipe gets an empty file after a while instead.
+    testsupport::PipeUnblocker unblocker(kind == QLatin1String("pipe") ? path : path + QStringLiteral(".pipe"), std::chrono::seconds(5));
+
+    const QString expected = QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path);
+    QString message;
+    bool exists = !refused;
+    try {
+        const QStringList lines = readTextLines(path, &exists);
+        QVERIFY(lines.isEmpty());
+    } catch (const EFOpenError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, refused ? expected : QString());
+    if (!refused)
+        QVERIFY(!exists);
+
+    message.clear();
+    try {
+        const IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("version"), QStringLiteral("ver"), QStringLiteral("none")), QStringLiteral("none"));
+    } catch (const EFOpenError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, refused ? expected : QString());
+    unblocker.stop();
+    QVERIFY2(!unblocker.fired(), "a read waited for a writer on the pipe");
+    QCOMPARE(testsupport::entryKind(path), before);
 }
 
 void TestTextFile::iniRules_data()

@@ -15,7 +15,9 @@ namespace testsupport {
 RawServer::RawServer(Handler handler)
     : m_handler(std::move(handler))
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: the accept loop takes a connection under its lock and must
+    // not wait there for one that went away after poll saw it.
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -60,7 +62,13 @@ bool RawServer::holdConnections(int ms)
 {
     if (m_listen < 0 || m_queueFiller >= 0)
         return false;
-    m_acceptFromMs = steadyMs() + ms;
+    {
+        // Under the accept loop's lock: once this returns, the loop takes no
+        // connection before the time is up, not even the one made below,
+        // which it could otherwise take while it polls.
+        const std::lock_guard lock(m_mutex);
+        m_acceptFromMs = steadyMs() + ms;
+    }
     // A backlog of 0 queues one connection; ours fills it.
     if (::listen(m_listen, 0) != 0)
         return false;
@@ -121,7 +129,14 @@ void RawServer::acceptLoop()
         pollfd pfd{m_listen, POLLIN, 0};
         if (::poll(&pfd, 1, 50) <= 0)
             continue;
-        const int socket = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        int socket = -1;
+        {
+            // A hold set while the loop polled counts too.
+            const std::lock_guard lock(m_mutex);
+            if (steadyMs() < m_acceptFromMs)
+                continue;
+            socket = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        }
         if (socket < 0)
             continue;
         m_connections.emplace_back([this, socket] {

@@ -4,6 +4,7 @@
 #include <platform/ScriptedMessageBox.h>
 #include <platform/TextFile.h>
 #include <tests/support/FullDisk.h>
+#include <tests/support/SpecialFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDateTime>
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void unwritableFileShowsBoxAndReturnsFalse_data();
     void unwritableFileShowsBoxAndReturnsFalse();
     void fullDiskKeepsTheLogAndShowsWhy();
+    void specialFileInTheLogsPlace_data();
+    void specialFileInTheLogsPlace();
     void loneSurrogatesAreShown_data();
     void loneSurrogatesAreShown();
 
@@ -263,6 +266,37 @@ void TestCCommonLog::fullDiskKeepsTheLogAndShowsWhy()
     const QByteArray threeLines = testsupport::readFile(logFile);
     QVERIFY(threeLines.startsWith(twoLines));
     QVERIFY(threeLines.endsWith("] third\r\n"));
+}
+
+void TestCCommonLog::specialFileInTheLogsPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+    QTest::newRow("link to a named pipe") << QStringLiteral("link to a pipe");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("link to /dev/zero");
+    QTest::newRow("socket") << QStringLiteral("socket");
+}
+
+// A named pipe, a socket or a device of the log's name is no log: the line is
+// lost and the box says why, at once (no wait for a pipe's writer, no device
+// read without end), and the entry stays what it was.
+void TestCCommonLog::specialFileInTheLogsPlace()
+{
+    QFETCH(QString, kind);
+    QVERIFY(testsupport::makeSpecialFile(path(), kind));
+    const QString before = testsupport::entryKind(path());
+    testsupport::PipeUnblocker unblocker(kind == QLatin1String("pipe") ? path() : path() + QStringLiteral(".pipe"),
+                                         std::chrono::seconds(5));
+
+    QVERIFY(!CCommonLog::getInstance()->write(QStringLiteral("lost")));
+
+    unblocker.stop();
+    QVERIFY2(!unblocker.fired(), "the log waited for a writer on the pipe");
+    QCOMPARE(m_boxes.count(), 1);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path()));
+    QCOMPARE(testsupport::entryKind(path()), before);
+    QCOMPARE(QDir(dir()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             kind == QLatin1String("link to a pipe") ? 2 : 1);
 }
 
 void TestCCommonLog::loneSurrogatesAreShown_data()

@@ -7,6 +7,7 @@
 #include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestCa.h>
 #include <tests/support/RawServer.h>
+#include <tests/support/SpecialFiles.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
@@ -248,6 +249,12 @@ private Q_SLOTS:
     void downloadDialogUnderAWindowManager_data();
     void downloadDialogUnderAWindowManager();
     void fullDiskKeepsTheLogAndTheRunCopy();
+    void specialFileAsTheLog_data();
+    void specialFileAsTheLog();
+    void specialFileAsTheInstalledVersionFile_data();
+    void specialFileAsTheInstalledVersionFile();
+    void specialFileAsTheLauncherOrItsRunCopy_data();
+    void specialFileAsTheLauncherOrItsRunCopy();
 
 private:
     // Runs the installation's nimbrel.exe until it and everything it started
@@ -2193,6 +2200,126 @@ void TestNimbrelProgram::fullDiskKeepsTheLogAndTheRunCopy()
     QStringList left = filesLeft();
     left.removeIf([](const QString &name) { return name.startsWith(QLatin1String(".full-disk")); });
     QCOMPARE(left, (QStringList{QStringLiteral("Setup.exe"), QStringLiteral("halvern_org.exe"), logName}));
+}
+
+void TestNimbrelProgram::specialFileAsTheLog_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the box's text after the log's path
+
+    const QString notAFile = QStringLiteral("Not a regular file");
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << QStringLiteral("Cannot open file \"%1\". ") + notAFile;
+    QTest::newRow("link to /dev/zero") << QStringLiteral("link to /dev/zero") << QStringLiteral("Cannot open file \"%1\". ") + notAFile;
+    QTest::newRow("socket") << QStringLiteral("socket") << QStringLiteral("Cannot open file \"%1\". ") + notAFile;
+    QTest::newRow("folder") << QStringLiteral("folder")
+                            << QStringLiteral("Cannot create file \"%1\". ") + QString::fromLocal8Bit(strerror(EISDIR));
+}
+
+// The log's name taken by a named pipe, a socket, a device or a folder: the
+// failed installer download cannot be logged, which the box of the log says,
+// and the road goes on as for any failed download: the failure box, the
+// hand-over without a name. The entry stays what it was.
+void TestNimbrelProgram::specialFileAsTheLog()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.1"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.1\r\n");
+    // The installer is not served: its download fails.
+    const QString log = m_inst->appDir() + QStringLiteral("nimbrel_errorlog.txt");
+    QVERIFY(testsupport::makeSpecialFile(log, kind));
+    const QString before = testsupport::entryKind(log);
+
+    QCOMPARE(runChecker(QStringLiteral("6")), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 3);
+    QCOMPARE(recordFields(boxes.at(0)).first(), QuestionCaption);
+    QCOMPARE(recordFields(boxes.at(1)), (QStringList{QStringLiteral("nimbrel"), reason.arg(log), QString::number(0x10)}));
+    QCOMPARE(recordFields(boxes.at(2)),
+             (QStringList{OwnCaption,
+                          QStringLiteral("インストーラのダウンロードに失敗しました。\r\nインターネットに接続されているか確認し、\r\n再度実行してください。"),
+                          QStringLiteral("0")}));
+    QCOMPARE(requests(), (QStringList{QStringLiteral("GET p/version.ini"), QStringLiteral("GET dif/product/FLAG_VERSION_FILE"),
+                                      QStringLiteral("GET p/Setup_9_1.exe")}));
+    QCOMPARE(starts(), (QStringList{QStringLiteral("halvern_org.exe"), QStringLiteral("Pellion2.exe")}));
+    QCOMPARE(testsupport::entryKind(log), before);
+}
+
+void TestNimbrelProgram::specialFileAsTheInstalledVersionFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("link to /dev/zero");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+// "version.ini" taken by a named pipe, a socket or a device cannot be read:
+// the box says so at once and the run ends, nothing fetched or started. A
+// folder of that name is no version file: the run goes as without one. The
+// entry stays what it was.
+void TestNimbrelProgram::specialFileAsTheInstalledVersionFile()
+{
+    QFETCH(QString, kind);
+    installProduct(QStringLiteral("9.0"));
+    const QString versionIni = m_inst->appDir() + QStringLiteral("version.ini");
+    QVERIFY(QFile::remove(versionIni));
+    QVERIFY(testsupport::makeSpecialFile(versionIni, kind));
+    const QString before = testsupport::entryKind(versionIni);
+
+    QCOMPARE(runChecker(), 0);
+
+    QCOMPARE(requests(), QStringList());
+    if (kind == QLatin1String("folder")) {
+        QCOMPARE(recordLines(boxFile()), QStringList());
+        QCOMPARE(starts(), QStringList{QStringLiteral("halvern_org.exe")});
+    } else {
+        const QStringList boxes = recordLines(boxFile());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(recordFields(boxes.first()),
+                 (QStringList{QStringLiteral("nimbrel"), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(versionIni),
+                              QString::number(0x10)}));
+        QCOMPARE(starts(), QStringList());
+    }
+    QCOMPARE(testsupport::entryKind(versionIni), before);
+}
+
+void TestNimbrelProgram::specialFileAsTheLauncherOrItsRunCopy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("link to /dev/zero"), QStringLiteral("socket")})
+        QTest::addRow("halvern.exe is a %s", qPrintable(kind)) << QStringLiteral("halvern.exe") << kind;
+    for (const QString &kind : {QStringLiteral("pipe"), QStringLiteral("socket")})
+        QTest::addRow("halvern_org.exe is a %s", qPrintable(kind)) << QStringLiteral("halvern_org.exe") << kind;
+}
+
+// The launcher or its run copy taken by a named pipe, a socket or a device:
+// the hand-over cannot copy it, at once, and goes as a failed copy does (its
+// box, the updater started instead). The entry stays what it was.
+void TestNimbrelProgram::specialFileAsTheLauncherOrItsRunCopy()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    installProduct(QStringLiteral("9.0"));
+    m_server.serve(path("p/version.ini"), versionText(versionKeys(QStringLiteral("product"), QStringLiteral("9.0"))));
+    m_server.serve(path("dif/product/FLAG_VERSION_FILE"), "9.0\r\n");
+    const QString special = m_inst->appDir() + file;
+    QFile::remove(special);
+    QVERIFY(testsupport::makeSpecialFile(special, kind));
+    const QString before = testsupport::entryKind(special);
+
+    QCOMPARE(runChecker(), 0);
+
+    const QStringList boxes = recordLines(boxFile());
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(recordFields(boxes.first()),
+             (QStringList{OwnCaption, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+                          QString::number(0x40000)}));
+    QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
+    QCOMPARE(testsupport::entryKind(special), before);
 }
 
 QTEST_GUILESS_MAIN(TestNimbrelProgram)
