@@ -1,6 +1,7 @@
 #include "Labelledpanel.h"
 
 #include "Quilletconsts.h"
+#include "Tabblock.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -93,6 +94,7 @@ void TLabelledPanel::adoptBox(QWidget *box, bool withLastTitle, bool stretchDown
         lastTitleLabel = new QLabel(this);
         lastTitleLabel->show();
     }
+    endTabBlock(this);
     m_boxWidth = box->width();
     m_boxHeight = box->height();
     fitUnarrangedSize();

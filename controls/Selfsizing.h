@@ -9,11 +9,23 @@
 #include <QSizePolicy>
 #include <QWidget>
 
+#include <functional>
+
 namespace Quillet {
 
 // Whether a Qt layout (the widget's parent's, or one nested in it) or a
 // splitter gives the widget its geometry.
 QUILLET_EXPORT bool placedByLayout(const QWidget *widget);
+
+// Whether a style sheet (the widget's own, an ancestor's or the
+// application's) styles the widget.
+QUILLET_EXPORT bool styledBySheet(const QWidget *widget);
+
+// Runs layOut once the events being delivered now are done, once however
+// often it is asked for until then, and not at all when the control is gone
+// by then. Controls inside others run first: a control's layout reads the
+// sizes its own controls laid themselves out to.
+QUILLET_EXPORT void layOutWhenSettled(QWidget *control, std::function<void()> layOut);
 
 // A control that places its own children and sizes itself around them. A Qt
 // layout it sits in learns that size as the control's size hint and minimum
@@ -26,6 +38,7 @@ QUILLET_EXPORT bool placedByLayout(const QWidget *widget);
 // When the font the control inherits changes (its form's, the
 // application's), the control lays itself out again, as the same control
 // built with that font would be; its own font settings keep what they set.
+// So does a font a style sheet gives it, once its children have theirs too.
 template <class Base>
 class QUILLET_EXPORT SelfSizing : public Base
 {
@@ -67,8 +80,13 @@ protected:
     void changeEvent(QEvent *event) override
     {
         Base::changeEvent(event);
-        if (event->type() == QEvent::FontChange && !m_applyingSettings)
-            fontChanged();
+        if (event->type() != QEvent::FontChange || m_applyingSettings)
+            return;
+        fontChanged();
+        // A style sheet gives each widget its font on its own, the control
+        // before its children, whose font its layout reads.
+        if (styledBySheet(this))
+            layOutWhenSettled(this, [this] { fontChanged(); });
     }
     void resizeEvent(QResizeEvent *event) override
     {

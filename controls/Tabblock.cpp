@@ -70,4 +70,11 @@ void TabBlock::keep(const QList<QWidget *> &controls)
         QWidget::setTabOrder(placed, wanted.at(i));
 }
 
+void endTabBlock(QWidget *control)
+{
+    auto *end = new QWidget(control);
+    end->hide();
+    end->setFocusPolicy(Qt::ClickFocus);
+}
+
 } // namespace Quillet

@@ -51,4 +51,14 @@ private:
     QPointer<QWidget> m_tail;
 };
 
+// Ends the block a control that stands in for one of its children (its focus
+// proxy) makes in its window's focus chain, for a control without a TabBlock:
+// a hidden child that takes the focus by a click alone, made after the
+// control's other children. QWidget::setTabOrder moves such a control with
+// its children only up to the last of them that takes the focus; the rest
+// stay where they were, and one passing the focus on to the proxy (a list's
+// viewport does) becomes a stop Shift+Tab finds there. Made when the control
+// has made its children.
+QUILLET_EXPORT void endTabBlock(QWidget *control);
+
 } // namespace Quillet

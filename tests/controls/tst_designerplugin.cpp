@@ -55,6 +55,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -481,12 +482,12 @@ QList<QWidget *> shownRadioButtons(QWidget *control)
 // and choice ("radioSelect 1.0"), as they show. A control holding the focus
 // itself rather than through its field or stop says so. The classes of a
 // form the plugin made are the plugin's own copy: read through Qt alone.
-QString focusOnTabOrderForm(QWidget *form)
+QString focusOnForm(QWidget *form, const QStringList &names)
 {
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return u"none"_qs;
-    for (const QString &name : TAB_FORM_MADE) {
+    for (const QString &name : names) {
         QWidget *control = form->findChild<QWidget *>(name);
         if (!control)
             continue;
@@ -510,9 +511,14 @@ QString focusOnTabOrderForm(QWidget *form)
     return u"other"_qs;
 }
 
+QString focusOnTabOrderForm(QWidget *form)
+{
+    return focusOnForm(form, TAB_FORM_MADE);
+}
+
 // On the shown tab order form: the radio box's second choice clicked, then
-// Tab from the first control walks the form's tab order, and Shift+Tab walks
-// it back.
+// Tab from the first control walks the form's tab order round to the first
+// again, and Shift+Tab from there walks it back round, from the last.
 void verifyTabOrderWalk(QWidget *form)
 {
     QWidget *radioBox = form->findChild<QWidget *>(u"radioBox"_qs);
@@ -524,13 +530,14 @@ void verifyTabOrderWalk(QWidget *form)
     QTest::mouseClick(first, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(focusOnTabOrderForm(form), TAB_FORM_STOPS.first(), 10000);
 
+    const QStringList round = TAB_FORM_WALK + QStringList{TAB_FORM_STOPS.first()};
     QStringList walked;
-    for (qsizetype i = 0; i < TAB_FORM_WALK.size(); ++i) {
+    for (qsizetype i = 0; i < round.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << focusOnTabOrderForm(form);
     }
-    QCOMPARE(walked, TAB_FORM_WALK);
-    QStringList back(TAB_FORM_WALK.rbegin() + 1, TAB_FORM_WALK.rend());
+    QCOMPARE(walked, round);
+    QStringList back(TAB_FORM_WALK.rbegin(), TAB_FORM_WALK.rend());
     back << TAB_FORM_STOPS.first();
     walked.clear();
     for (qsizetype i = 0; i < back.size(); ++i) {
@@ -538,6 +545,75 @@ void verifyTabOrderWalk(QWidget *form)
         walked << focusOnTabOrderForm(form);
     }
     QCOMPARE(walked, back);
+}
+
+// A form of three line edits and one control, made first, middle, control,
+// last, whose tab order is written first, control, middle, last: the control
+// is moved in the window's focus chain, with all it holds. In a scroll area
+// (a stop of its own, written right after the first edit) the middle edit
+// and the control lie in the area's page.
+std::unique_ptr<QWidget> roundForm(const QString &kind, bool scrolled)
+{
+    auto form = std::make_unique<QWidget>();
+    form->resize(420, 480);
+    auto *layout = new QVBoxLayout(form.get());
+    QWidget *control = nullptr;
+    if (kind == u"edit"_qs) {
+        auto *edit = new Quillet::TEditEx;
+        edit->setTopTitle(u"数量"_qs);
+        edit->setLastTitle(u"個"_qs);
+        control = edit;
+    } else if (kind == u"combo"_qs) {
+        auto *combo = new Quillet::TComboBoxEx;
+        combo->setTopTitle(u"地域"_qs);
+        combo->setItems({u"北海道"_qs, u"東北"_qs});
+        control = combo;
+    } else if (kind == u"date"_qs) {
+        auto *date = new Quillet::TDateEditEx;
+        date->setTopTitle(u"納期"_qs);
+        control = date;
+    } else if (kind == u"list"_qs) {
+        auto *list = new Quillet::TListBoxEx;
+        list->setTopTitle(u"工種"_qs);
+        list->setItems({u"土工"_qs, u"基礎"_qs, u"躯体"_qs});
+        control = list;
+    } else if (kind == u"radio box"_qs) {
+        auto *box = new Quillet::TRadioBox;
+        box->setItems({u"新築"_qs, u"改修"_qs, u"解体"_qs});
+        control = box;
+    } else {
+        control = new Quillet::TRadioSelect;
+    }
+    control->setObjectName(u"control"_qs);
+    auto *first = new QLineEdit;
+    first->setObjectName(u"first"_qs);
+    auto *middle = new QLineEdit;
+    middle->setObjectName(u"middle"_qs);
+    auto *last = new QLineEdit;
+    last->setObjectName(u"last"_qs);
+    layout->addWidget(first);
+    if (scrolled) {
+        auto *area = new QScrollArea;
+        area->setObjectName(u"area"_qs);
+        area->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *inside = new QVBoxLayout(page);
+        inside->addWidget(middle);
+        inside->addWidget(control);
+        area->setWidget(page);
+        layout->addWidget(area);
+        QWidget::setTabOrder(first, area);
+    } else {
+        layout->addWidget(middle);
+        layout->addWidget(control);
+    }
+    layout->addWidget(last);
+    QWidget::setTabOrder(scrolled ? form->findChild<QWidget *>(u"area"_qs) : first, control);
+    QWidget::setTabOrder(control, middle);
+    QWidget::setTabOrder(middle, last);
+    if (auto *select = qobject_cast<Quillet::TRadioSelect *>(control))
+        select->setItems(TAB_FORM_SELECTOR);
+    return form;
 }
 
 // The tab stops a form file holds, in order.
@@ -593,6 +669,8 @@ private Q_SLOTS:
     void formTabOrderMakesEachControlOneStop_data();
     void formTabOrderMakesEachControlOneStop();
     void designerNumbersEachControlInTabOrderMode();
+    void tabAndShiftTabWalkRoundPastEachControl_data();
+    void tabAndShiftTabWalkRoundPastEachControl();
 
 private:
     QDesignerCustomWidgetInterface *pluginWidget(const QString &className) const;
@@ -1495,6 +1573,74 @@ void TestDesignerPlugin::designerNumbersEachControlInTabOrderMode()
     if (!QTest::qWaitForWindowActive(form.get()))
         QSKIP("The window cannot be activated on this platform");
     verifyTabOrderWalk(form.get());
+}
+
+void TestDesignerPlugin::tabAndShiftTabWalkRoundPastEachControl_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("scrolled");
+    // The control's stops, in Tab's order, once the radio box's second
+    // choice and the selector's first choice of each level are picked.
+    QTest::addColumn<QStringList>("stops");
+    const std::tuple<const char *, QStringList> kinds[]{
+        {"edit", {u"control"_qs}},
+        {"combo", {u"control"_qs}},
+        {"date", {u"control"_qs}},
+        {"list", {u"control"_qs}},
+        {"radio box", {u"control 1"_qs}},
+        {"selector", {u"control"_qs, u"control 0.0"_qs, u"control 1.0"_qs}},
+    };
+    for (const auto &[kind, stops] : kinds) {
+        QTest::addRow("%s on the form", kind) << QString::fromLatin1(kind) << false << stops;
+        QTest::addRow("%s in a scroll area", kind) << QString::fromLatin1(kind) << true << stops;
+    }
+}
+
+// Tab from a form's first stop walks its written tab order round to the
+// first again; Shift+Tab from the first walks the same stops back round,
+// from the last: no control leaves a stop behind where it was made.
+void TestDesignerPlugin::tabAndShiftTabWalkRoundPastEachControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, scrolled);
+    QFETCH(QStringList, stops);
+    std::unique_ptr<QWidget> form = roundForm(kind, scrolled);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        QSKIP("The window cannot be activated on this platform");
+    QWidget *control = form->findChild<QWidget *>(u"control"_qs);
+    if (kind == u"radio box"_qs) {
+        QTest::mouseClick(shownRadioButtons(control).at(1), Qt::LeftButton);
+    } else if (kind == u"selector"_qs) {
+        QTest::mouseClick(shownRadioButtons(control).at(0), Qt::LeftButton);
+        const QList<QWidget *> levels =
+            shownInside(control, [](const QWidget *w) { return isClass(w, "Quillet::TRadioBox"); });
+        QTRY_COMPARE(levels.size(), 2);
+        QTRY_VERIFY(!shownRadioButtons(levels.at(1)).isEmpty());
+        QTest::mouseClick(shownRadioButtons(levels.at(1)).at(0), Qt::LeftButton);
+    }
+    QWidget *first = form->findChild<QWidget *>(u"first"_qs);
+    QTest::mouseClick(first, Qt::LeftButton);
+    const QStringList names{u"first"_qs, u"middle"_qs, u"control"_qs, u"last"_qs, u"area"_qs};
+    QTRY_COMPARE(focusOnForm(form.get(), names), u"first"_qs);
+
+    const QStringList round = (scrolled ? QStringList{u"area"_qs} : QStringList()) + stops
+                              + QStringList{u"middle"_qs, u"last"_qs, u"first"_qs};
+    QStringList walked;
+    for (qsizetype i = 0; i < round.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focusOnForm(form.get(), names);
+    }
+    QCOMPARE(walked, round);
+    QStringList back(round.rbegin() + 1, round.rend());
+    back << u"first"_qs;
+    walked.clear();
+    for (qsizetype i = 0; i < back.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        walked << focusOnForm(form.get(), names);
+    }
+    QCOMPARE(walked, back);
 }
 
 QTEST_MAIN(TestDesignerPlugin)

@@ -32,13 +32,16 @@ QStringList selectorText()
 }
 
 // A form built in code with every kind of control and no font settings but
-// on one labelled edit ("ownFont"), in a vertical layout. Each control is
-// made on the form, so that it is built with the form's font.
-std::unique_ptr<QWidget> buildForm(const QFont *formFont)
+// on one labelled edit ("ownFont", `ownFontSize` points), in a vertical
+// layout. Each control is made on the form, so that it is built with the
+// form's font and under the form's style sheet, as a form file sets them.
+std::unique_ptr<QWidget> buildForm(const QFont *formFont, const QString &formSheet = {}, int ownFontSize = 9)
 {
     auto form = std::make_unique<QWidget>();
     if (formFont)
         form->setFont(*formFont);
+    if (!formSheet.isEmpty())
+        form->setStyleSheet(formSheet);
     QPalette background = form->palette();
     background.setColor(QPalette::Window, QColor(240, 240, 240));
     form->setPalette(background);
@@ -73,7 +76,7 @@ std::unique_ptr<QWidget> buildForm(const QFont *formFont)
     select->setItems(selectorText());
     auto *ownFont = new TEditEx(form.get());
     ownFont->setFontName(u"IPAGothic"_qs);
-    ownFont->setFontSize(9);
+    ownFont->setFontSize(ownFontSize);
     ownFont->setTopTitle(u"数量"_qs);
     ownFont->setLastTitle(u"個"_qs);
 
@@ -89,11 +92,11 @@ std::unique_ptr<QWidget> buildForm(const QFont *formFont)
 
 // Where each control of a form stands and where each of its shown children
 // lies in it, one line each.
-QStringList shownLayout(QWidget *form)
+QStringList shownLayout(QWidget *form, const QStringList &names = CONTROLS)
 {
     const auto rect = [](const QRect &r) { return u"%1,%2 %3 x %4"_qs.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
     QStringList lines;
-    for (const QString &name : CONTROLS) {
+    for (const QString &name : names) {
         QWidget *control = form->findChild<QWidget *>(name);
         lines << name + u": "_qs + rect(control->geometry());
         const QList<QWidget *> children = control->findChildren<QWidget *>();
@@ -111,10 +114,8 @@ QStringList shownLayout(QWidget *form)
     return lines;
 }
 
-QImage sideBySide(QWidget *left, QWidget *right)
+QImage sideBySide(const QImage &a, const QImage &b)
 {
-    const QImage a = left->grab().toImage();
-    const QImage b = right->grab().toImage();
     QImage both(a.width() + b.width() + 10, std::max(a.height(), b.height()), QImage::Format_RGB32);
     both.fill(Qt::white);
     QPainter painter(&both);
@@ -124,6 +125,26 @@ QImage sideBySide(QWidget *left, QWidget *right)
 }
 
 } // namespace
+
+// How the font of a shown form changes: through setFont, or through a style
+// sheet set on the form or on the application, before the form is built or
+// shown or once it is shown.
+enum class Change {
+    FormFont,
+    ApplicationFont,
+    FormSheetShown,
+    FormSheetBeforeBuild,
+    FormSheetBeforeShow,
+    ApplicationSheetShown,
+    ApplicationSheetBeforeShow,
+    ApplicationSheetBeforeBuild,
+};
+
+// The font the style sheet rows give every widget, and what setFont does
+// for it.
+const QString SHEET = u"QWidget { font-size: 18pt; }"_qs;
+
+Q_DECLARE_METATYPE(Change)
 
 class TestSelfSizing : public QObject
 {
@@ -140,52 +161,112 @@ private:
 
 void TestSelfSizing::cleanup()
 {
+    qApp->setStyleSheet(QString());
     QApplication::setFont(m_appFont);
 }
 
 void TestSelfSizing::inheritedFontChangeLaysOutAsBuiltWithIt_data()
 {
-    QTest::addColumn<bool>("application");
-    QTest::newRow("the form's font") << false;
-    QTest::newRow("the application's font") << true;
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("the form's font") << Change::FormFont << u"selfsizing_form_font"_qs;
+    QTest::newRow("the application's font") << Change::ApplicationFont << u"selfsizing_application_font"_qs;
+    QTest::newRow("a style sheet on the shown form") << Change::FormSheetShown << u"selfsizing_form_sheet"_qs;
+    QTest::newRow("a style sheet on the form before its controls are built")
+        << Change::FormSheetBeforeBuild << u"selfsizing_form_sheet_built"_qs;
+    QTest::newRow("a style sheet on the built form before it is shown")
+        << Change::FormSheetBeforeShow << u"selfsizing_form_sheet_before_show"_qs;
+    QTest::newRow("a style sheet on the application once the form is shown")
+        << Change::ApplicationSheetShown << u"selfsizing_application_sheet"_qs;
+    QTest::newRow("a style sheet on the application once the form is built, before it is shown")
+        << Change::ApplicationSheetBeforeShow << u"selfsizing_application_sheet_before_show"_qs;
+    QTest::newRow("a style sheet on the application before the form is built")
+        << Change::ApplicationSheetBeforeBuild << u"selfsizing_application_sheet_built"_qs;
 }
 
-// A form built in code whose font changes once it shows lays every control
-// out as the same form built with the new font: titles, units, captions and
-// choices at their new sizes, box widths as set, and a control with its own
-// font settings keeps them.
+// A form built in code whose font changes lays every control out as the same
+// form built with the new font given by setFont: titles, units, captions and
+// choices at their new sizes, box widths as set. A control with its own font
+// settings keeps them under setFont. A style sheet's size wins over them, as
+// over any font a program sets in Qt; Qt passes their family on to none of
+// the control's parts the style sheet has styled before the settings came,
+// so that control is compared only where its font came after its parts'.
 void TestSelfSizing::inheritedFontChangeLaysOutAsBuiltWithIt()
 {
-    QFETCH(bool, application);
+    QFETCH(Change, change);
+    QFETCH(QString, screenshot);
+    const bool sheet = change != Change::FormFont && change != Change::ApplicationFont;
+    const bool sheetBeforeShow = change == Change::FormSheetBeforeBuild || change == Change::FormSheetBeforeShow
+                                 || change == Change::ApplicationSheetBeforeShow
+                                 || change == Change::ApplicationSheetBeforeBuild;
+    const bool sheetBeforeBuild = change == Change::FormSheetBeforeBuild || change == Change::ApplicationSheetBeforeBuild;
+    QStringList compared = CONTROLS;
+    if (sheetBeforeBuild)
+        compared.removeOne(u"ownFont"_qs);
     QFont larger = QApplication::font();
-    larger.setFamily(u"IPAGothic"_qs);
-    larger.setPointSize(2 * QApplication::font().pointSize());
-    larger.setBold(true);
+    if (sheet) {
+        larger.setPointSize(18);
+    } else {
+        larger.setFamily(u"IPAGothic"_qs);
+        larger.setPointSize(2 * QApplication::font().pointSize());
+        larger.setBold(true);
+    }
 
-    std::unique_ptr<QWidget> changed = buildForm(nullptr);
+    // The form built with the new font, shown and read before any change,
+    // which for the application would reach it too.
+    std::unique_ptr<QWidget> built;
+    if (change == Change::ApplicationFont) {
+        QApplication::setFont(larger);
+        built = buildForm(nullptr);
+    } else {
+        built = buildForm(&larger, {}, sheet ? 18 : 9);
+    }
+    built->show();
+    QVERIFY(QTest::qWaitForWindowExposed(built.get()));
+    QCoreApplication::processEvents();
+    const QStringList expected = shownLayout(built.get(), compared);
+    const QImage builtImage = built->grab().toImage();
+    built.reset();
+    QApplication::setFont(m_appFont);
+
+    if (change == Change::ApplicationSheetBeforeBuild)
+        qApp->setStyleSheet(SHEET);
+    std::unique_ptr<QWidget> changed = buildForm(nullptr, change == Change::FormSheetBeforeBuild ? SHEET : QString());
+    if (change == Change::FormSheetBeforeShow)
+        changed->setStyleSheet(SHEET);
+    else if (change == Change::ApplicationSheetBeforeShow)
+        qApp->setStyleSheet(SHEET);
     changed->show();
     QVERIFY(QTest::qWaitForWindowExposed(changed.get()));
     QCoreApplication::processEvents();
-    const QStringList before = shownLayout(changed.get());
-    if (application)
-        QApplication::setFont(larger);
-    else
+    const QStringList before = shownLayout(changed.get(), compared);
+    switch (change) {
+    case Change::FormFont:
         changed->setFont(larger);
-
-    std::unique_ptr<QWidget> built = buildForm(application ? nullptr : &larger);
-    built->move(changed->width() + 20, 0);
-    built->show();
-    QVERIFY(QTest::qWaitForWindowExposed(built.get()));
-    QTRY_COMPARE(shownLayout(changed.get()), shownLayout(built.get()));
-    QVERIFY(shownLayout(changed.get()) != before);
+        break;
+    case Change::ApplicationFont:
+        QApplication::setFont(larger);
+        break;
+    case Change::FormSheetShown:
+        changed->setStyleSheet(SHEET);
+        break;
+    case Change::ApplicationSheetShown:
+        qApp->setStyleSheet(SHEET);
+        break;
+    default:
+        break;
+    }
+    QTRY_COMPARE(shownLayout(changed.get(), compared), expected);
+    if (!sheetBeforeShow)
+        QVERIFY(shownLayout(changed.get(), compared) != before);
 
     auto *ownFont = changed->findChild<TEditEx *>(u"ownFont"_qs);
-    QCOMPARE(ownFont->topTitleLabel->font().pointSize(), 9);
-    QCOMPARE(ownFont->topTitleLabel->font().family(), u"IPAGothic"_qs);
+    QCOMPARE(ownFont->topTitleLabel->font().pointSize(), sheet ? 18 : 9);
+    if (!sheetBeforeBuild)
+        QCOMPARE(ownFont->topTitleLabel->font().family(), u"IPAGothic"_qs);
     QCOMPARE(changed->findChild<TEditEx *>(u"amount"_qs)->edit->width(), 90);
 
-    const QString name = application ? u"selfsizing_application_font.png"_qs : u"selfsizing_form_font.png"_qs;
-    QVERIFY(testsupport::saveScreenshot(sideBySide(changed.get(), built.get()), name));
+    QVERIFY(testsupport::saveScreenshot(sideBySide(changed->grab().toImage(), builtImage), screenshot + u".png"_qs));
 }
 
 QTEST_MAIN(TestSelfSizing)
