@@ -1,7 +1,7 @@
 // The built launcher program, run as the update checker runs it: a copy named
 // halvern_org.exe in a temporary installation whose path holds blanks.
 #include <platform/FileOps.h>
-#include <tests/support/SpecialFiles.h>
+#include <tests/support/NonRegularFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include <platform/TextFile.h>
 #include <tests/support/FullDisk.h>
 #include <tests/support/OrdinaryUser.h>
-#include <tests/support/SpecialFiles.h>
+#include <tests/support/NonRegularFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDir>

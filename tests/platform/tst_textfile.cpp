@@ -2,7 +2,7 @@
 #include <platform/Exception.h>
 #include <platform/IniFile.h>
 #include <platform/TextFile.h>
-#include <tests/support/SpecialFiles.h>
+#include <tests/support/NonRegularFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include <platform/ScriptedMessageBox.h>
 #include <platform/TextFile.h>
 #include <tests/support/FullDisk.h>
-#include <tests/support/SpecialFiles.h>
+#include <tests/support/NonRegularFiles.h>
 #include <tests/support/TestSupport.h>
 
 #include <QDateTime>

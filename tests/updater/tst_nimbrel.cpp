@@ -7,7 +7,7 @@
 #include <tests/support/OrdinaryUser.h>
 #include <tests/support/TestCa.h>
 #include <tests/support/RawServer.h>
-#include <tests/support/SpecialFiles.h>
+#include <tests/support/NonRegularFiles.h>
 #include <tests/support/TestServer.h>
 #include <tests/support/TestSupport.h>
 #include <tests/support/VirtualDisplay.h>
