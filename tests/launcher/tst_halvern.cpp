@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 
 using testsupport::Installation;
 
@@ -173,7 +172,8 @@ void TestHalvernProgram::qtOptionsCountAsArguments()
 
     // More than one argument counts as none: no installer, the updater of "version.ini".
     m_inst->waitForStarts(1);
-    QThread::msleep(250);
+    // Whatever the launcher started has recorded itself once it has ended.
+    QVERIFY(m_inst->waitUntilNothingRuns());
     QStringList names;
     for (const auto &s : m_inst->started())
         names << s.exe;
@@ -258,7 +258,7 @@ void TestHalvernProgram::endsAfterExceptionDisplay()
 
     QCOMPARE(runLauncher({}), 0);
 
-    QThread::msleep(250);
+    QVERIFY(m_inst->waitUntilNothingRuns());
     QCOMPARE(m_inst->started().size(), 0);
     const QStringList shown = boxes();
     QCOMPARE(shown.size(), 1);
