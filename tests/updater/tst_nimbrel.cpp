@@ -58,6 +58,8 @@ const QString SecondRequestCaption = QStringLiteral("バージョンアップの
 const QString DownloadedCaption = QStringLiteral("ダウンロード完了");
 const QString NoticeTitle = QStringLiteral("9.1 のお知らせ");
 const QString OwnCaption = QStringLiteral("nimbrel.exe");
+// The box of a hand-over whose launcher copy failed.
+const QString CopyFailedText = QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。");
 const QString AlreadyRunningText = QStringLiteral(
     "本体バージョンアップ自動更新通知\r\nもしくは\r\nデータ更新キット自動更新通知\r\nに関するプログラムが起動中です。\r\n"
     "先にそれらのプログラムを終了してください。");
@@ -648,7 +650,7 @@ void TestNimbrelProgram::copyFailureAfterNothingNewer()
     const QStringList boxes = recordLines(boxFile());
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(recordFields(boxes.first()),
-             (QStringList{OwnCaption, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+             (QStringList{OwnCaption, CopyFailedText,
                           QString::number(0x40000)}));
     QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
     // Only the launcher removes the flag file on this road.
@@ -723,7 +725,7 @@ void TestNimbrelProgram::runCopyThatCannotRun()
     QTEST(boxCaptions(), "boxes");
     if (fault == QLatin1String("launcher without exec bit")) {
         QCOMPARE(recordFields(recordLines(boxFile()).first()).at(1),
-                 QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+                 CopyFailedText);
     }
     QTEST(starts(), "started");
     QCOMPARE(testsupport::readFile(copy), launcherBytes);
@@ -957,7 +959,7 @@ void TestNimbrelProgram::successorCopyFailureHandsOverOnce()
     const QStringList boxes = recordLines(boxFile());
     QCOMPARE(boxCaptions(), (QStringList{QStringLiteral("単価更新版確認"), DownloadedCaption, OwnCaption}));
     QCOMPARE(recordFields(boxes.last()).at(1),
-             QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"));
+             CopyFailedText);
     QCOMPARE(starts(), QStringList{fallback});
     QTEST(requests(), "requests");
     QFETCH(QStringList, left);
@@ -2316,7 +2318,7 @@ void TestNimbrelProgram::specialFileAsTheLauncherOrItsRunCopy()
     const QStringList boxes = recordLines(boxFile());
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(recordFields(boxes.first()),
-             (QStringList{OwnCaption, QStringLiteral("【halvernのコピーに失敗】\r\n\r\nバージョンアップに失敗しました。\r\n再度やり直してください。"),
+             (QStringList{OwnCaption, CopyFailedText,
                           QString::number(0x40000)}));
     QCOMPARE(starts(), QStringList{QStringLiteral("zorvik_verup.exe")});
     QCOMPARE(testsupport::entryKind(special), before);
